@@ -1,0 +1,5 @@
+#include "app/prefa.h"
+
+namespace myglobal {
+prefa *Pref = nullptr;
+} // namespace myglobal

@@ -1,0 +1,97 @@
+#include "mainwindow/TCPSocket.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+
+TCPSocket::TCPSocket(QObject *parent) : QObject(parent) {}
+
+TCPSocket::~TCPSocket()
+{
+    Close();
+}
+
+void TCPSocket::adopt(QTcpSocket *socket)
+{
+    m_socket = socket;
+    connect(socket, &QTcpSocket::connected, this, &TCPSocket::Connected);
+    connect(socket, &QTcpSocket::readyRead, this, &TCPSocket::DataAvailable);
+    connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
+        emit Error(error == QAbstractSocket::RemoteHostClosedError ? LostConnection : OtherError);
+    });
+}
+
+void TCPSocket::Connect()
+{
+    Close();
+    auto *socket = new QTcpSocket(this);
+    adopt(socket);
+    socket->connectToHost(Address, quint16(Port));
+}
+
+void TCPSocket::Listen()
+{
+    Close();
+    m_server = new QTcpServer(this);
+    connect(m_server, &QTcpServer::newConnection, this, [this] {
+        QTcpSocket *client = m_server->nextPendingConnection();
+        if (!client)
+            return;
+        if (m_socket) { // one client at a time
+            client->abort();
+            client->deleteLater();
+            return;
+        }
+        client->setParent(this);
+        adopt(client);
+        m_server->pauseAccepting();
+        emit Connected();
+        if (client->bytesAvailable() > 0)
+            emit DataAvailable();
+    });
+    if (!m_server->listen(QHostAddress::Any, quint16(Port)))
+        emit Error(m_server->serverError() == QAbstractSocket::AddressInUseError ? AddressInUse : OpenDriverError);
+}
+
+void TCPSocket::Close()
+{
+    if (m_socket) {
+        QTcpSocket *socket = m_socket;
+        m_socket = nullptr;
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    if (m_server) {
+        m_server->close();
+        m_server->deleteLater();
+        m_server = nullptr;
+    }
+}
+
+bool TCPSocket::IsConnected() const
+{
+    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+}
+
+bool TCPSocket::IsListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+QByteArray TCPSocket::ReadAll()
+{
+    return m_socket ? m_socket->readAll() : QByteArray();
+}
+
+void TCPSocket::Write(const QByteArray &data)
+{
+    if (m_socket)
+        m_socket->write(data);
+}
+
+int TCPSocket::localPort() const
+{
+    if (m_server)
+        return m_server->serverPort();
+    return m_socket ? m_socket->localPort() : 0;
+}

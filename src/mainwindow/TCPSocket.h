@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QTcpServer;
+class QTcpSocket;
+
+// A TCP endpoint that either connects to Address:Port or listens on Port and
+// takes the first client that connects. Events: Connected, DataAvailable,
+// Error (also raised when the peer goes away).
+class TCPSocket : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TCPSocket(QObject *parent = nullptr);
+    ~TCPSocket() override;
+
+    QString Address;
+    int Port = 0;
+
+    void Connect();
+    void Listen();
+    void Close();
+    void Disconnect() { Close(); }
+    bool IsConnected() const;
+    bool IsListening() const;
+    QByteArray ReadAll();
+    void Write(const QByteArray &data);
+    // The port actually listened on (useful when Port is 0).
+    int localPort() const;
+
+    enum ErrorCode { LostConnection = 102, OpenDriverError = 100, AddressInUse = 105, OtherError = 103 };
+
+signals:
+    void Connected();
+    void DataAvailable();
+    void Error(int code);
+
+private:
+    void adopt(QTcpSocket *socket);
+
+    QTcpServer *m_server = nullptr;
+    QTcpSocket *m_socket = nullptr;
+};

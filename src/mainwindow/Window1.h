@@ -1,0 +1,402 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPainter;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTextEdit;
+
+class AnchorLayout;
+class ColorListBox;
+class DownloadSocket;
+class DownloadURL;
+class InfoDownloadSocket;
+class ModeTimer;
+class SakuhinInfoURLConnection;
+class TabPanel;
+class TCPSocket;
+class URLConnection;
+
+// The main window: the run's shared state, the four tabs of controls, every
+// timer, socket and HTTP connection, and every handler and feature operation.
+// Handlers and operations are defined in the folder of the subsystem that owns
+// them (Window1*.cpp files under src/).
+class Window1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // The one main window of the run, created on first use.
+    static Window1 *instance();
+    // The window if it exists, without creating it.
+    static Window1 *existing();
+    ~Window1() override;
+
+    // Bounds of the content area in screen coordinates (what the preference
+    // file stores as Top, Left, Width and Height).
+    QRect contentBounds() const;
+    void setContentBounds(const QRect &bounds);
+
+    // The menu item of that name ("Preference", "EditCopy", ...).
+    QAction *menuItem(const QString &name) const;
+
+    // ---- State of the run ----
+    QString p_DownloadFolder;              // title folder being written; empty: none
+    bool p_DownloadStartCheck = false;
+    double p_SpeedTicks = 0;
+    double p_AllSpeedResumeSize = 0;
+    QStringList p_hankaku;
+    QStringList p_code;
+    QString p_DownloadHost;
+    QStringList p_kaigyou;
+    bool p_DownloadCompleteCheck = false;
+    QString p_DownloadPageURL;
+    QString p_WriterName;
+    QString p_NovelTitle;
+    QList<QJsonObject> p_NovelData;
+    QString p_ncode;
+    bool p_DownloadPageCheck = false;
+    QString p_MainURL;
+    QString p_arasuji;
+    bool p_PDF_DownloadCheck = false;
+    QString p_TextCode;
+    QString p_Hankakumoji;
+    QString p_Kaigyo;
+    bool p_Novel18check = false;
+    qint64 p_Retry = 0;
+    bool p_ListTorokuCheck = false;
+    bool p_AutoDownloadCheck = false;
+    qint64 p_CountDownCount = 0;
+    bool p_SingleDownloadCheck = false;
+    QStringList p_DownloadBrowserNcode;
+    bool p_WanpakuCheck = false;
+    qint64 p_Condition = 1;
+    qint64 p_SaidaiSu = 5;
+    QList<QStringList> p_ListKioku;        // rows of four cells
+    bool p_KakuyomuCheck = false;
+    QString p_NovelInfo;
+    bool p_kakuyomuInfoCheck = false;
+    qint64 p_Ton = 0;
+    QString p_TCP2_Buffer;
+    QString p_TonDLFile;                   // relay episode destination; empty: none
+
+    // ---- Controls, in creation order ----
+    TabPanel *TabPanel1 = nullptr;
+    QPushButton *PushButton6 = nullptr;
+    QLabel *Label7 = nullptr;
+    QPushButton *PushButton4 = nullptr;
+    QPushButton *PushButton3 = nullptr;
+    QLabel *Label6 = nullptr;
+    QLineEdit *TextField4 = nullptr;
+    QLabel *Label5 = nullptr;
+    QLineEdit *TextField3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QPushButton *PushButton2 = nullptr;
+    QLineEdit *TextField2 = nullptr;
+    ColorListBox *Listbox1 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
+    QPushButton *PushButton1 = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    QLabel *Label9 = nullptr;
+    QLineEdit *TextField5 = nullptr;
+    QLineEdit *TextField1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label25 = nullptr;
+    QGroupBox *GroupBox4 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QRadioButton *RadioButton5 = nullptr;
+    QRadioButton *RadioButton4 = nullptr;
+    QGroupBox *GroupBox1 = nullptr;
+    QComboBox *PopupMenu3 = nullptr;
+    QComboBox *PopupMenu2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QComboBox *PopupMenu1 = nullptr;
+    QLabel *Label2 = nullptr;
+    QCheckBox *CheckBox9 = nullptr;
+    QGroupBox *GroupBox5 = nullptr;
+    QComboBox *PopupMenu4 = nullptr;
+    QLabel *Label8 = nullptr;
+    QRadioButton *RadioButton3 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QRadioButton *RadioButton1 = nullptr;
+    QLabel *Label10 = nullptr;
+    QPushButton *PushButton8 = nullptr;
+    QLabel *Label11 = nullptr;
+    QLineEdit *TextField9 = nullptr;
+    QLabel *Label15 = nullptr;
+    QCheckBox *CheckBox7 = nullptr;
+    QLineEdit *TextField10 = nullptr;
+    QLabel *Label16 = nullptr;
+    QLineEdit *TextField11 = nullptr;
+    QLabel *Label17 = nullptr;
+    QPushButton *PushButton16 = nullptr;
+    QCheckBox *CheckBox10 = nullptr;
+    ColorListBox *Listbox2 = nullptr;
+    QPushButton *PushButton9 = nullptr;
+    QPushButton *PushButton10 = nullptr;
+    QPushButton *PushButton11 = nullptr;
+    ColorListBox *Listbox3 = nullptr;
+    QLabel *Label12 = nullptr;
+    QLabel *Label13 = nullptr;
+    QLineEdit *TextField6 = nullptr;
+    QPushButton *PushButton12 = nullptr;
+    QTextEdit *TextArea2 = nullptr;
+    QPushButton *PushButton13 = nullptr;
+    QLineEdit *TextField7 = nullptr;
+    QCheckBox *CheckBox2 = nullptr;
+    QCheckBox *CheckBox3 = nullptr;
+    QCheckBox *CheckBox4 = nullptr;
+    QCheckBox *CheckBox5 = nullptr;
+    QLineEdit *TextField8 = nullptr;
+    QLabel *Label14 = nullptr;
+    QPushButton *PushButton14 = nullptr;
+    QCheckBox *CheckBox6 = nullptr;
+    QLabel *Label18 = nullptr;
+    QPushButton *PushButton15 = nullptr;
+    ColorListBox *Listbox4 = nullptr;
+    QPushButton *PushButton17 = nullptr;
+    QGroupBox *GroupBox6 = nullptr;
+    QCheckBox *CheckBox8 = nullptr;
+    QLabel *Label19 = nullptr;
+    QLabel *Label20 = nullptr;
+    QPushButton *PushButton18 = nullptr;
+    QPushButton *PushButton19 = nullptr;
+    QPushButton *PushButton20 = nullptr;
+    QPushButton *PushButton21 = nullptr;
+    QPushButton *PushButton22 = nullptr;
+    QPushButton *PushButton23 = nullptr;
+    QLineEdit *TextField12 = nullptr;
+    QPushButton *PushButton24 = nullptr;
+    QRadioButton *RadioButton6 = nullptr;
+    QRadioButton *RadioButton7 = nullptr;
+    QRadioButton *RadioButton8 = nullptr;
+    QCheckBox *CheckBox11 = nullptr;
+    QComboBox *PopupMenu5 = nullptr;
+    QComboBox *PopupMenu6 = nullptr;
+    QLabel *Label21 = nullptr;
+    QLabel *Label22 = nullptr;
+    QComboBox *PopupMenu7 = nullptr;
+    QLabel *Label23 = nullptr;
+    QComboBox *PopupMenu8 = nullptr;
+    QLabel *Label24 = nullptr;
+    QPushButton *PushButton25 = nullptr;
+    QCheckBox *CheckBox12 = nullptr;
+
+    // ---- Child objects, in creation order ----
+    DownloadSocket *DownloadSocket1 = nullptr;
+    InfoDownloadSocket *InfoDownloadSocket1 = nullptr;
+    ModeTimer *DownloadTimer1 = nullptr;
+    ModeTimer *DownloadPageTimer1 = nullptr;
+    InfoDownloadSocket *InfoDownloadSocket2 = nullptr;
+    ModeTimer *RetryTimer = nullptr;
+    ModeTimer *NextTimer = nullptr;
+    InfoDownloadSocket *InfoDownloadSocket3 = nullptr;
+    URLConnection *KensakuConnection = nullptr;
+    DownloadURL *DownloadMain = nullptr;
+    ModeTimer *DownloadListCheckTimer = nullptr;
+    ModeTimer *AutoNextTimer = nullptr;
+    ModeTimer *CountDownTimer = nullptr;
+    URLConnection *Info2URLConnection = nullptr;
+    URLConnection *Info1URLConnection = nullptr;
+    InfoDownloadSocket *InfoDownloadSocket4 = nullptr;
+    SakuhinInfoURLConnection *SakuhinInfoConnection = nullptr;
+    ModeTimer *SakuhinInfoRetryTimer = nullptr;
+    URLConnection *KensakuKakuConnection = nullptr;
+    TCPSocket *TCPSocket2 = nullptr;
+    ModeTimer *ServerTimer1 = nullptr;
+    TCPSocket *TCPSocket1 = nullptr;
+
+    // ---- Control and child event handlers ----
+    // Settings tab and tab panel (src/app/Window1Settings.cpp)
+    void TabPanel1_Change();
+    bool TabPanel1_MouseDown(int x, int y);
+    void CheckBox1_Action();
+    void RadioButton5_Action();
+    void RadioButton4_Action();
+    void PopupMenu4_Open();
+    void PopupMenu4_Change();
+    void RadioButton3_Action();
+    void RadioButton2_Action();
+    void RadioButton1_Action();
+    void PushButton8_Action();
+    void CheckBox7_Action();
+    void PushButton16_Action();
+    void PushButton15_Action();
+
+    // Download controller (src/download/)
+    void PushButton4_Action();
+    void PushButton3_Action();
+    void PushButton2_Action();
+    bool TextField2_KeyDown(const QString &key);
+    void Listbox1_Change();
+    void Listbox1_CellAction(int row, int column);
+    bool Listbox1_CellClick(int row, int column, int x, int y);
+    bool Listbox1_MouseDown(int x, int y);
+    void PushButton1_Action();
+    void Listbox2_DoubleClick();
+    void Listbox2_Change();
+    void PushButton9_Action();
+    void PushButton10_Action();
+    void PushButton11_Action();
+    bool TextField7_KeyDown(const QString &key);
+    void InfoDownloadSocket1_Soce(const QByteArray &text);
+    void DownloadTimer1_Action();
+    void DownloadPageTimer1_Action();
+    void RetryTimer_Action();
+    void NextTimer_Action();
+    void DownloadMain_FileReceived(const QString &url, int status, const QString &file);
+    void DownloadListCheckTimer_Action();
+    void AutoNextTimer_Action();
+    void CountDownTimer_Action();
+    void Info1URLConnection_ContentReceived(const QString &url, int status, const QByteArray &content);
+
+    // Search and novel information (src/search/)
+    void PushButton6_Action();
+    void Listbox3_DoubleClick();
+    void Listbox3_Change();
+    void Listbox3_Open();
+    bool Listbox3_CellTextPaint(QPainter *g, int row, int column, int x, int y);
+    bool TextField6_KeyDown(const QString &key);
+    void PushButton12_Action();
+    void PushButton13_Action();
+    void PushButton14_Action();
+    void PushButton22_Action();
+    void CheckBox11_ValueChanged();
+    void PushButton25_Pressed();
+    void InfoDownloadSocket2_Soce(const QByteArray &text);
+    void KensakuConnection_ContentReceived(const QString &url, int status, const QByteArray &content);
+    void Info2URLConnection_ContentReceived(const QString &url, int status, const QByteArray &content);
+    void SakuhinInfoConnection_ContentReceived(const QString &url, int status, const QByteArray &content);
+    void SakuhinInfoRetryTimer_Action();
+    void KensakuKakuConnection_ContentReceived(const QString &url, int status, const QByteArray &content);
+
+    // Download-folder list (src/folderlist/)
+    bool Listbox4_CellClick(int row, int column, int x, int y);
+    void Listbox4_CellAction(int row, int column);
+    void Listbox4_Change();
+    void Listbox4_DoubleClick();
+    void PushButton17_Action();
+    void PushButton18_Action();
+    void PushButton19_Action();
+    void PushButton20_Action();
+    void PushButton21_Action();
+    void PushButton23_Action();
+    bool TextField12_KeyDown(const QString &key);
+    void PushButton24_Action();
+
+    // Relay (src/relay/)
+    void CheckBox12_ValueChanged();
+    void TCPSocket2_Connected();
+    void TCPSocket2_DataReceived();
+    void TCPSocket2_Error(int error);
+    void ServerTimer1_Run();
+    void TCPSocket1_Connected();
+    void TCPSocket1_DataReceived();
+    void TCPSocket1_Error(int error);
+
+    // File-download socket (src/filedownload/)
+    void DownloadSocket1_DownloadError(int code, const QString &fileName, const QString &url,
+                                       const QString &statusText);
+    void DownloadSocket1_I_DownloadStart(double totalSize, double resumeOffset, const QString &fileName);
+    void DownloadSocket1_I_FileSize(double totalSize, double savedBytes);
+    void DownloadSocket1_Error();
+
+    // Page client uses: login and version check (src/pageclient/)
+    void InfoDownloadSocket3_Soce(const QByteArray &text);
+    void InfoDownloadSocket4_Soce(const QByteArray &text);
+
+    // The window's own open and close (src/app/Window1Settings.cpp)
+    void Event_Open();
+    void Event_Close();
+
+    // ---- Feature operations ----
+    void MP_SingleDownloadStart(const QString &url, const QString &partTitle, qint64 mode, const QString &number);
+    bool MP_DownloadFolder();
+    QString MP_DownloadFolderSelect();
+    void MP_Stop();
+    QString MP_RefererSet(const QString &url);
+    QString MP_SpeedCheck(double savedBytes);
+    QString MP_RemainTime(double totalSize, double savedBytes, qint64 speed);
+    void MP_FileNameDisplay(const QString &text);
+    QString MP_HTMLsep(const QString &page, const QString &attribute);
+    void MP_InFormSoce(const QString &page);
+    void MP_FormInitialize();
+    void MP_SelectForm(const QString &page);
+    void MP_FormGetDownload();
+    void MP_import(const QString &url);
+    void MP_DLfolderOpen();
+    void MP_AllStop();
+    void MP_ProgressCheck();
+    QString MP_Rep_FileName(const QString &name, const QString &folder);
+    void MP_GetAPI_DATA(const QString &text);
+    void MP_GetInfo(const QString &body);
+    void MP_NextDownload(bool skipped);
+    QString MP_FileName(const QString &number, const QString &partTitle, qint64 mode, bool pdf);
+    void MP_MainPageSource(const QString &page);
+    void MP_PDF_Menu_Check(bool textFiles);
+    void MP_PDF_Download();
+    void MP_SetCookie(const QByteArray &answer);
+    bool MP_Login();
+    void MP_ListToroku(const QJsonObject &record, const QString &secondSitePage); // empty record: none
+    void MP_AutoDownload();
+    void MP_Download();
+    QString MP_RegEX(const QString &text, const QString &pattern, const QString &replacement, bool caseSensitive);
+    void MP_PrefWrite();
+    void MP_FolderListRead();
+    void MP_FolderItem(const QString &folder, qint64 depth);
+    bool MP_ItemCheck(const QString &path);
+    QString MP_NcodeSuisoku(const QString &fileName);
+    bool MP_SaidaiToroku();
+    void MP_UpdateCheck();
+    void MP_SakuhinInfo(const QString &ncode);
+    void MP_ListKioku();
+    void MP_kakuyomuText(const QString &text, const QString &file);
+    QString MP_HTMLtoTEXT(const QString &html);
+    void MP_KakuyomuInfo(const QString &page, const QString &url, QStringList &row);
+    void MP_AozoraHenkan(const QString &file);
+    QString MP_HozonFoloderNovelTitleNameHenkan(const QString &title);
+    bool MP_TitleNamemyCheck(const QString &text);
+    void MP_TonMain(const QString &page);
+    void MP_TonTCP2(const QString &message);
+    void MP_TonTCP1(const QString &message);
+    void MP_TonDLText(const QString &text);
+
+    // ---- Settings-tab working state (defined with the settings handlers) ----
+    // (reserved for src/app/Window1Settings.cpp)
+
+    // ---- Page-client working state (defined with the login and version check) ----
+    // (reserved for src/pageclient/Window1Login.cpp)
+
+protected:
+    Window1();
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Layout();
+    void CreateControls();
+    void createDownloadPage();
+    void createSettingsGroups();
+    void createSearchPage();
+    void createFolderListPage();
+    void createChildren();
+    void connectKeyDown(QLineEdit *field, bool (Window1::*handler)(const QString &));
+
+    AnchorLayout *m_layout = nullptr;
+    QWidget *m_pages[4] = {};
+    bool m_closing = false;
+};
