@@ -71,10 +71,11 @@ void URLConnection::finish(QNetworkReply *reply, const std::function<void(QNetwo
         if (m_reply == reply)
             m_reply.clear();
         reply->deleteLater();
-        // An HTTP error status is an answer like any other; only a transport
-        // failure is an error.
-        const bool hasStatus = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).isValid();
-        if (reply->error() != QNetworkReply::NoError && !hasStatus) {
+        // An HTTP error status is an answer like any other; a failure of the
+        // connection itself (refused, closed early, timed out, TLS, proxy) is
+        // an error, even when a status line had already arrived.
+        const int error = reply->error();
+        if (error > QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
             emit Error(reply->errorString());
             return;
         }
