@@ -374,7 +374,16 @@ public:
     void MP_TonDLText(const QString &text);
 
     // ---- Settings-tab working state (defined with the settings handlers) ----
-    // (reserved for src/app/Window1Settings.cpp)
+    // True while Event_Open puts the stored settings into the controls: a
+    // change of tab made meanwhile (the login probe's) saves nothing.
+    bool m_settingsOpening = false;
+    enum class PrefSave { Saved, Refused, NotWritten };
+    // MP_PrefWrite with its outcome: Refused when a text could not be stored
+    // as entered (kept as before, and reported), NotWritten when the file
+    // could not be written.
+    PrefSave MP_PrefSave();
+    // "OK" beside the login fields exactly while a usable cookie is stored.
+    void MP_LoginIndicator();
 
     // ---- Page-client working state (defined with the login and version check) ----
     // (reserved for src/pageclient/Window1Login.cpp)
