@@ -1,7 +1,149 @@
+// The site login and the start-up version and service check: the main
+// window's two uses of its own page client.
+
 #include "mainwindow/Window1.h"
 
-bool Window1::MP_Login() { return false; }
-void Window1::MP_SetCookie(const QByteArray &) {}
-void Window1::MP_UpdateCheck() {}
-void Window1::InfoDownloadSocket3_Soce(const QByteArray &) {}
-void Window1::InfoDownloadSocket4_Soce(const QByteArray &) {}
+#include "app/App.h"
+#include "app/Desktop.h"
+#include "app/Hosts.h"
+#include "app/prefa.h"
+#include "mainwindow/TabPanel.h"
+#include "pageclient/InfoDownloadSocket.h"
+#include "util/URIed.h"
+#include "util/myNTFCF.h"
+
+#include <QLabel>
+
+namespace {
+
+// This build's number, as the maker's update page counts builds.
+constexpr qint64 BuildNumber = App::MajorVersion * 100 + App::MinorVersion * 10 + App::BugVersion;
+
+constexpr double PageClientTimeOut = 10000;
+
+const QString &browserUserAgent()
+{
+    static const QString agent =
+        QStringLiteral("Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko / ja-JP");
+    return agent;
+}
+
+// A stored cookie counts as a login when it begins "userl=" in any letter case.
+bool isLoginCookie(const QString &cookie)
+{
+    return cookie.left(6).compare(QLatin1String("userl="), Qt::CaseInsensitive) == 0;
+}
+
+// The leading decimal digits of the bytes, 0 when there are none.
+qint64 leadingNumber(const QByteArray &bytes)
+{
+    qint64 value = 0;
+    for (const char c : bytes) {
+        if (c < '0' || c > '9')
+            break;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+} // namespace
+
+bool Window1::MP_Login()
+{
+    if (isLoginCookie(Pref->NarouCookie))
+        return true;
+
+    Pref->NarouCookie.clear();
+    // The indicator follows the stored cookie, which is gone now.
+    Label25->setText(QString());
+
+    if (!Pref->UserID.isEmpty() && !Pref->Password.isEmpty()) {
+        InfoDownloadSocket3->MP_Initialize();
+        InfoDownloadSocket3->TimeOut = PageClientTimeOut;
+        InfoDownloadSocket3->UserAgent = browserUserAgent();
+        InfoDownloadSocket3->HTTP11Check = true;
+        InfoDownloadSocket3->p_ContentsCheck = true;
+        InfoDownloadSocket3->FormSendText = QStringLiteral("narouid=") + URIed::MG_URLEncode2(Pref->UserID)
+                                            + QStringLiteral("&pass=") + URIed::MG_URLEncode2(Pref->Password);
+        InfoDownloadSocket3->MP_DownloadStart(QStringLiteral("https://") + Hosts::current().login
+                                              + QStringLiteral("/login/login/"));
+        return false;
+    }
+
+    TabPanel1->setValue(2);
+    Desktop::messageBox(QStringLiteral("設定で「小説家になろう」のログイン設定を入力してください"));
+    return false;
+}
+
+void Window1::InfoDownloadSocket3_Soce(const QByteArray &text)
+{
+    MP_SetCookie(text);
+}
+
+void Window1::MP_SetCookie(const QByteArray &answer)
+{
+    // The second "Set-Cookie:" of the answer carries the login; its
+    // name=value pair ends at the first ";" or at the end of its line.
+    QByteArray piece = myNTFCF::MG_nthField(answer, QByteArray("Set-Cookie:"), 3);
+    piece = myNTFCF::MG_nthField(piece, QByteArray(";"), 1);
+    piece = myNTFCF::MG_nthField(piece, QByteArray("\n"), 1);
+    Pref->NarouCookie = QString::fromUtf8(piece.trimmed());
+    Label25->setText(isLoginCookie(Pref->NarouCookie) ? QStringLiteral("OK") : QString());
+}
+
+void Window1::MP_UpdateCheck()
+{
+    InfoDownloadSocket4->MP_Initialize();
+    InfoDownloadSocket4->TimeOut = PageClientTimeOut;
+    InfoDownloadSocket4->UserAgent = QStringLiteral("Yomikago ") + QString::number(BuildNumber);
+    InfoDownloadSocket4->HTTP11Check = true;
+    InfoDownloadSocket4->p_ContentsCheck = true;
+    InfoDownloadSocket4->MP_DownloadStart(QStringLiteral("http://") + Hosts::current().maker
+                                          + QStringLiteral("/yomikago/update.html"));
+}
+
+void Window1::InfoDownloadSocket4_Soce(const QByteArray &text)
+{
+    // The reply's body: service code, latest build (three digits) and queue
+    // maximum on its first line, a message on its second.
+    const QByteArray body = myNTFCF::MG_nthField(text, QByteArray("\r\n\r\n"), 2);
+    const QByteArray code = body.left(1);
+    const qint64 latest = leadingNumber(body.mid(1, 3));
+    const QString message = QString::fromUtf8(myNTFCF::MG_nthField(body, QByteArray("\n"), 2));
+
+    const qint64 queueMaximum = leadingNumber(body.mid(4, 1));
+    if (queueMaximum > 0)
+        p_SaidaiSu = queueMaximum;
+
+    if (code == "0") {
+        p_Condition = 0;
+        Desktop::MessageDialog stopped;
+        stopped.message = QStringLiteral("現在サービスを停止しています");
+        stopped.explanation = message;
+        stopped.actionCaption = QStringLiteral("OK");
+        Desktop::messageDialog(stopped);
+        return;
+    }
+    if (code == "1") {
+        if (latest <= BuildNumber)
+            return;
+    } else if (code == "2") {
+        if (latest <= BuildNumber)
+            return;
+        p_Condition = 2;
+    } else {
+        return;
+    }
+
+    if (Pref->UpdateCheck != 1 && p_Condition != 2)
+        return;
+    Desktop::MessageDialog newer;
+    newer.message = QStringLiteral("最新バージョンを確認しました");
+    newer.explanation = p_Condition == 2
+                            ? QStringLiteral("最新版をダウンロードしてください。現在のバージョンでは動作しません。")
+                            : QStringLiteral("最新版をダウンロードできます");
+    newer.actionCaption = QStringLiteral("最新版を入手");
+    newer.cancelCaption = QStringLiteral("今はしない");
+    if (Desktop::messageDialog(newer) == Desktop::Choice::Action)
+        Desktop::openUrl(Hosts::current().productPage());
+}
