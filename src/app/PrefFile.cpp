@@ -228,7 +228,9 @@ bool write(const prefa &pref, QString *error)
         return false;
     }
     QSaveFile file(QDir(dir).filePath(kFileName));
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write shows in write()'s count: a buffered
+    // flush at commit can lose it and put a truncated file in place.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         if (error)
             *error = file.errorString();
         return false;
