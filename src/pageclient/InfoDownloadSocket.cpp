@@ -517,7 +517,14 @@ void InfoDownloadSocket::Event_Error(int code)
     }
     if (!deliver(m_reception.text()))
         return;
+    finish();
+}
+
+void InfoDownloadSocket::finish()
+{
     MP_Initialize();
+    // The fetch is over: nothing is left to hand over until the next start.
+    m_reception.p_SoceEventCheck = true;
 }
 
 bool InfoDownloadSocket::deliver(const QByteArray &text)
@@ -543,7 +550,7 @@ void InfoDownloadSocket::MP_Error(int code, int httpStatus)
     // When the owner's handler reset the client and started anew, that new
     // fetch is left alone; the failure is still reported.
     if (deliver(m_reception.text()))
-        MP_Initialize();
+        finish();
     emit DownloadError(code, fileName, url, header, URLALL::MG_ErrorCode(httpStatus));
 }
 
@@ -680,12 +687,12 @@ void InfoDownloadSocket::MP_Header30X(const QByteArray &header)
         return;
     if (startsWithNoCase(target, QStringLiteral("ftp://"))) {
         const QDateTime modified = ModifiedDate;
-        MP_Initialize();
+        finish();
         emit DownloadInfo(MG_nthField(target, QStringLiteral("/"), MG_countFields(target, QStringLiteral("/"))),
                           false, target, current, modified, -1);
         return;
     }
-    MP_Initialize();
+    finish();
     emit DownloadError(BadAddress, QString(), target, current, QStringLiteral("30X"));
 }
 

@@ -164,6 +164,8 @@ private:
     // Hands the text over unless it has been already; false when the owner
     // reset or restarted the client meanwhile (the caller then stops).
     bool deliver(const QByteArray &text);
+    // Ends the fetch from within: the reset, with nothing left to deliver.
+    void finish();
     // Closes the connection without reporting anything.
     void dropConnection();
     void onReadyRead();

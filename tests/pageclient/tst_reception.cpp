@@ -1,0 +1,320 @@
+// Reception of the page client, fed packet by packet: the tests choose every
+// packet boundary and every close.
+
+#include "pageclient/InfoDownloadSocket.h"
+#include "pageclient/InfoReception.h"
+
+#include <QtTest>
+
+namespace {
+
+const QByteArray ChunkedHeader = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+const QByteArray ChunkedBody = "5\r\nhello\r\n6;name=value\r\n world\r\n0\r\n\r\n";
+
+QByteArray plainAnswer(const QByteArray &body)
+{
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// Drives the reception the way the client does for a 200 answer; counts the
+// deliveries and keeps the text of the first.
+struct Feeder
+{
+    InfoReception reception;
+    int deliveries = 0;
+    QByteArray delivered;
+
+    Feeder() { reception.reset(); }
+
+    void feed(const QByteArray &packet)
+    {
+        InfoReception::Step step = reception.feed(packet, true);
+        if (step.header) {
+            QCOMPARE(step.status, 200);
+            step = reception.continueBody();
+        }
+        if (step.deliver) {
+            if (++deliveries == 1)
+                delivered = reception.text();
+        }
+    }
+};
+
+// Every event of a client, in order, as short texts.
+struct Recorder
+{
+    QStringList events;
+    QList<QByteArray> texts;
+
+    explicit Recorder(InfoDownloadSocket &client)
+    {
+        QObject::connect(&client, &InfoDownloadSocket::Soce, &client, [this](const QByteArray &text) {
+            events << QStringLiteral("Soce");
+            texts << text;
+        });
+        QObject::connect(&client, &InfoDownloadSocket::DownloadError, &client,
+                         [this](int code, const QString &, const QString &, const QByteArray &,
+                                const QString &status) {
+                             events << QStringLiteral("DownloadError %1 %2").arg(code).arg(status).trimmed();
+                         });
+    }
+};
+
+void startFetch(InfoDownloadSocket &client)
+{
+    client.MP_Initialize();
+    client.p_ContentsCheck = true;
+}
+
+} // namespace
+
+class ReceptionTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void contentLengthDelivers_data()
+    {
+        QTest::addColumn<int>("firstPacketBodyBytes");
+        QTest::newRow("one packet") << 57;
+        QTest::newRow("header with 20 body bytes, then the rest") << 20;
+        QTest::newRow("header alone, then the body") << 0;
+        QTest::newRow("header cut before its blank line") << -3;
+    }
+
+    void contentLengthDelivers()
+    {
+        QFETCH(int, firstPacketBodyBytes);
+        const QByteArray body(57, 'x');
+        const QByteArray whole = plainAnswer(body);
+        const qsizetype cut = whole.size() - body.size() + firstPacketBodyBytes;
+
+        Feeder feeder;
+        feeder.feed(whole.left(cut));
+        QCOMPARE(feeder.deliveries, cut == whole.size() ? 1 : 0);
+        if (cut < whole.size())
+            feeder.feed(whole.mid(cut));
+        QCOMPARE(feeder.deliveries, 1);
+        QCOMPARE(feeder.delivered, whole);
+    }
+
+    void sizeBound_data()
+    {
+        QTest::addColumn<int>("extra");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("exactly 102400 bytes") << 0 << false;
+        QTest::newRow("one byte more") << 1 << true;
+    }
+
+    void sizeBound()
+    {
+        QFETCH(int, extra);
+        QFETCH(bool, delivered);
+        const QByteArray header = "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n";
+        Feeder feeder;
+        feeder.feed(header);
+        feeder.feed(QByteArray(InfoReception::SizeBound - header.size(), 'a'));
+        QCOMPARE(feeder.deliveries, 0);
+        feeder.feed(QByteArray(extra, 'b'));
+        QCOMPARE(feeder.deliveries, delivered ? 1 : 0);
+        if (delivered)
+            QCOMPARE(feeder.delivered.size(), InfoReception::SizeBound + 1);
+    }
+
+    void lengthAndBoundInOnePacketDeliverOnce()
+    {
+        InfoDownloadSocket client;
+        Recorder recorder(client);
+        startFetch(client);
+        const QByteArray whole = plainAnswer(QByteArray(InfoReception::SizeBound + 10, 'z'));
+        client.Event_DataAvailable(whole);
+        client.Event_Error(InfoDownloadSocket::PeerClosed);
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("Soce")});
+        QCOMPARE(recorder.texts.first(), whole);
+    }
+
+    void chunkedDecodesAtEveryBoundary()
+    {
+        const QByteArray wire = ChunkedHeader + ChunkedBody;
+        const QByteArray expected = ChunkedHeader + "hello world";
+        // One cut anywhere, the header included; a cut at the end is one packet.
+        for (qsizetype cut = 1; cut <= wire.size(); ++cut) {
+            Feeder feeder;
+            feeder.feed(wire.left(cut));
+            if (cut < wire.size())
+                feeder.feed(wire.mid(cut));
+            QVERIFY2(feeder.deliveries == 1, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+            QCOMPARE(feeder.delivered, expected);
+        }
+        // Every byte on its own.
+        Feeder feeder;
+        for (const char byte : wire)
+            feeder.feed(QByteArray(1, byte));
+        QCOMPARE(feeder.deliveries, 1);
+        QCOMPARE(feeder.delivered, expected);
+    }
+
+    void chunkedDataKeepsItsLineEnds()
+    {
+        Feeder feeder;
+        feeder.feed(ChunkedHeader + "4\r\na\r\nb\r\n");
+        feeder.feed(" 2\r\n\r\n\r\n0\r\n");
+        QCOMPARE(feeder.deliveries, 1);
+        QCOMPARE(feeder.delivered, ChunkedHeader + "a\r\nb\r\n");
+    }
+
+    void chunkedAfterRedirectKeepsEveryHeader()
+    {
+        const QByteArray redirect = "HTTP/1.1 302 Found\r\nLocation: /next\r\nSet-Cookie: a=1\r\n\r\n";
+        InfoReception reception;
+        reception.reset();
+        InfoReception::Step step = reception.feed(redirect, true);
+        QVERIFY(step.header);
+        QCOMPARE(step.status, 302);
+        reception.beginAnswer(); // the redirect's next connection
+        step = reception.feed(ChunkedHeader + "5\r\nhel", true);
+        QCOMPARE(step.status, 200);
+        QVERIFY(!reception.continueBody().deliver);
+        step = reception.feed("lo\r\n0\r\n\r\n", true);
+        QVERIFY(step.deliver);
+        QCOMPARE(reception.text(), redirect + ChunkedHeader + "hello");
+    }
+
+    void statusLineOnlyAtAnswerStart()
+    {
+        InfoDownloadSocket client;
+        Recorder recorder(client);
+        startFetch(client);
+        const QByteArray body = "HTTP/1.1 404 Not Found\r\n\r\n";
+        const QByteArray header = "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+        client.Event_DataAvailable(header);
+        client.Event_DataAvailable(body);
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("Soce")});
+        QCOMPARE(recorder.texts.first(), header + body);
+    }
+
+    void peerClose_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("packets");
+        QTest::addColumn<QByteArray>("delivered");
+        QTest::newRow("before anything arrived") << QList<QByteArray>{} << QByteArray();
+        const QByteArray header = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
+        QTest::newRow("mid-body") << QList<QByteArray>{header, "0123456789"} << header + "0123456789";
+        QTest::newRow("no length, ended by the close")
+            << QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\n", "all of it"} << QByteArray("HTTP/1.0 200 OK\r\n\r\nall of it");
+        QTest::newRow("mid-chunk: the decoded part")
+            << QList<QByteArray>{ChunkedHeader + "5\r\nhello\r\n6\r\n wo"} << ChunkedHeader + "hello";
+        QTest::newRow("header incomplete") << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-"}
+                                           << QByteArray("HTTP/1.1 200 OK\r\nContent-");
+    }
+
+    void peerClose()
+    {
+        QFETCH(QList<QByteArray>, packets);
+        QFETCH(QByteArray, delivered);
+        InfoDownloadSocket client;
+        Recorder recorder(client);
+        startFetch(client);
+        for (const QByteArray &packet : packets)
+            client.Event_DataAvailable(packet);
+        QVERIFY(recorder.events.isEmpty());
+        client.Event_Error(InfoDownloadSocket::PeerClosed);
+        QCOMPARE(recorder.events, QStringList{QStringLiteral("Soce")});
+        QCOMPARE(recorder.texts.first(), delivered);
+        // A second close report changes nothing.
+        client.Event_Error(InfoDownloadSocket::PeerClosed);
+        QCOMPARE(recorder.events.size(), 1);
+    }
+
+    void failingStatusDeliversThenReports_data()
+    {
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("404") << QByteArray("HTTP/1.1 404 Not Found") << QStringLiteral("DownloadError 9 404 Not Found");
+        QTest::newRow("403") << QByteArray("HTTP/1.1 403 Forbidden") << QStringLiteral("DownloadError 8 403 Forbidden");
+        QTest::newRow("400") << QByteArray("HTTP/1.1 400 Bad Request") << QStringLiteral("DownloadError 7 400 Bad Request");
+        QTest::newRow("500") << QByteArray("HTTP/1.1 500 Oops")
+                             << QStringLiteral("DownloadError 5 500 Internal Server Error");
+        QTest::newRow("no number") << QByteArray("HTTP/1.1 abc Nope") << QStringLiteral("DownloadError 5");
+        QTest::newRow("401 without a password") << QByteArray("HTTP/1.1 401 Unauthorized")
+                                                << QStringLiteral("DownloadError 14");
+    }
+
+    void failingStatusDeliversThenReports()
+    {
+        QFETCH(QByteArray, statusLine);
+        QFETCH(QString, report);
+        InfoDownloadSocket client;
+        Recorder recorder(client);
+        startFetch(client);
+        const QByteArray answer = statusLine + "\r\nContent-Length: 4\r\n\r\npage";
+        client.Event_DataAvailable(answer);
+        QCOMPARE(recorder.events, (QStringList{QStringLiteral("Soce"), report}));
+        QCOMPARE(recorder.texts.first(), answer);
+        // The failure reset the client: a close afterwards delivers nothing.
+        client.Event_Error(InfoDownloadSocket::PeerClosed);
+        QCOMPARE(recorder.events.size(), 2);
+    }
+
+    void socketFailureBeforeAnythingDeliversEmptyText()
+    {
+        InfoDownloadSocket client;
+        Recorder recorder(client);
+        startFetch(client);
+        client.Event_Error(103);
+        QCOMPARE(recorder.events, (QStringList{QStringLiteral("Soce"), QStringLiteral("DownloadError 17")}));
+        QCOMPARE(recorder.texts.first(), QByteArray());
+    }
+
+    void ownerReentryDoesNotDeliverTwice()
+    {
+        // The owner's handler runs a nested event loop, during which the
+        // peer's close arrives.
+        InfoDownloadSocket client;
+        int deliveries = 0;
+        connect(&client, &InfoDownloadSocket::Soce, this, [&] {
+            ++deliveries;
+            client.Event_Error(InfoDownloadSocket::PeerClosed);
+        });
+        startFetch(client);
+        client.Event_DataAvailable(plainAnswer("body"));
+        QCOMPARE(deliveries, 1);
+    }
+
+    void ownerRestartInsideFailureIsLeftAlone()
+    {
+        // The owner answers a failed fetch by starting a new one from its
+        // handler; the failure report must not reset that new fetch.
+        InfoDownloadSocket client;
+        Recorder recorder(client);
+        bool restarted = false;
+        connect(&client, &InfoDownloadSocket::Soce, this, [&] {
+            if (restarted)
+                return;
+            restarted = true;
+            startFetch(client);
+        });
+        startFetch(client);
+        client.Event_DataAvailable("HTTP/1.1 404 Not Found\r\n\r\n");
+        QVERIFY(client.p_ContentsCheck);
+        client.Event_DataAvailable(plainAnswer("second"));
+        QCOMPARE(recorder.events, (QStringList{QStringLiteral("Soce"), QStringLiteral("DownloadError 9 404 Not Found"),
+                                               QStringLiteral("Soce")}));
+        QCOMPARE(recorder.texts.last(), plainAnswer("second"));
+    }
+
+    void withoutContentsOnlyTheStatusCounts()
+    {
+        InfoDownloadSocket client;
+        Recorder recorder(client);
+        client.MP_Initialize();
+        QSignalSpy data(&client, &InfoDownloadSocket::GotData);
+        client.Event_DataAvailable(plainAnswer("body"));
+        QCOMPARE(data.count(), 1);
+        QVERIFY(recorder.events.isEmpty());
+        QVERIFY(client.reception().text().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(ReceptionTest)
+#include "tst_reception.moc"

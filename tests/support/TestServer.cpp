@@ -1,0 +1,174 @@
+#include "TestServer.h"
+
+#include <QFile>
+#include <QHostAddress>
+#include <QPointer>
+#include <QProcess>
+#include <QSslConfiguration>
+#include <QSslSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+TestCertificate TestCertificate::make()
+{
+    TestCertificate made;
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return made;
+    const QString keyPath = dir.filePath(QStringLiteral("key.pem"));
+    const QString certPath = dir.filePath(QStringLiteral("cert.pem"));
+    QProcess openssl;
+    openssl.start(QStringLiteral("openssl"),
+                  {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("ec"),
+                   QStringLiteral("-pkeyopt"), QStringLiteral("ec_paramgen_curve:prime256v1"),
+                   QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyPath, QStringLiteral("-out"), certPath,
+                   QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                   QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
+                   QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
+    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+        return made;
+    QFile keyFile(keyPath);
+    QFile certFile(certPath);
+    if (!keyFile.open(QIODevice::ReadOnly) || !certFile.open(QIODevice::ReadOnly))
+        return made;
+    made.key = QSslKey(keyFile.readAll(), QSsl::Ec, QSsl::Pem);
+    made.certificate = QSslCertificate(certFile.readAll(), QSsl::Pem);
+    return made;
+}
+
+void TestCertificate::trustByDefault() const
+{
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> authorities = configuration.caCertificates();
+    if (!authorities.contains(certificate))
+        authorities.append(certificate);
+    configuration.setCaCertificates(authorities);
+    QSslConfiguration::setDefaultConfiguration(configuration);
+}
+
+class TestServer::Listener : public QTcpServer
+{
+public:
+    explicit Listener(TestServer *owner) : QTcpServer(owner), m_owner(owner) {}
+
+    TestCertificate tls;
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        if (tls.isNull()) {
+            auto *socket = new QTcpSocket(this);
+            socket->setSocketDescriptor(descriptor);
+            m_owner->adopt(socket);
+            return;
+        }
+        auto *socket = new QSslSocket(this);
+        socket->setSocketDescriptor(descriptor);
+        socket->setLocalCertificate(tls.certificate);
+        socket->setPrivateKey(tls.key);
+        socket->setPeerVerifyMode(QSslSocket::VerifyNone); // no client certificates
+        m_owner->adopt(socket);
+        socket->startServerEncryption();
+    }
+
+private:
+    TestServer *m_owner;
+};
+
+TestServer::TestServer(QObject *parent) : QObject(parent), m_listener(new Listener(this)) {}
+
+TestServer::~TestServer() = default;
+
+bool TestServer::listen()
+{
+    return m_listener->listen(QHostAddress::LocalHost, 0);
+}
+
+bool TestServer::listenTls(const TestCertificate &certificate)
+{
+    if (certificate.isNull())
+        return false;
+    m_listener->tls = certificate;
+    return m_listener->listen(QHostAddress::LocalHost, 0);
+}
+
+quint16 TestServer::port() const
+{
+    return m_listener->serverPort();
+}
+
+QString TestServer::hostPort() const
+{
+    return QStringLiteral("127.0.0.1:") + QString::number(port());
+}
+
+void TestServer::enqueue(const Reply &reply)
+{
+    m_replies.enqueue(reply);
+}
+
+QByteArray TestServer::answer(const QByteArray &statusLine, const QList<QByteArray> &headerLines,
+                              const QByteArray &body)
+{
+    QByteArray text = statusLine + "\r\n";
+    for (const QByteArray &line : headerLines)
+        text += line + "\r\n";
+    text += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n";
+    return text + body;
+}
+
+void TestServer::adopt(QTcpSocket *socket)
+{
+    ++connectionCount;
+    socket->setProperty("received", QByteArray());
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { onReadable(socket); });
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+void TestServer::onReadable(QTcpSocket *socket)
+{
+    QByteArray received = socket->property("received").toByteArray() + socket->readAll();
+    for (;;) {
+        const qsizetype blank = received.indexOf("\r\n\r\n");
+        if (blank < 0)
+            break;
+        qsizetype length = 0;
+        for (const QByteArray &line : received.left(blank).split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon > 0 && line.left(colon).trimmed().toLower() == "content-length")
+                length = line.mid(colon + 1).trimmed().toLongLong();
+        }
+        const qsizetype end = blank + 4 + length;
+        if (received.size() < end)
+            break;
+        const QByteArray request = received.left(end);
+        received.remove(0, end);
+        requests.append(request);
+        emit requestReceived(request);
+        Reply reply;
+        if (!m_replies.isEmpty())
+            reply = m_replies.dequeue();
+        else if (m_handler)
+            reply = m_handler(request);
+        else
+            reply.pieces = {answer("HTTP/1.1 404 Not Found", {}, QByteArray())};
+        writePieces(socket, reply, 0);
+    }
+    socket->setProperty("received", received);
+}
+
+void TestServer::writePieces(QTcpSocket *socket, const Reply &reply, int index)
+{
+    if (index >= reply.pieces.size()) {
+        if (reply.close && !reply.pieces.isEmpty())
+            socket->disconnectFromHost();
+        return;
+    }
+    socket->write(reply.pieces.at(index));
+    socket->flush();
+    QPointer<QTcpSocket> guard(socket);
+    QTimer::singleShot(index + 1 < reply.pieces.size() ? reply.pauseMs : 0, this, [this, guard, reply, index] {
+        if (guard)
+            writePieces(guard, reply, index + 1);
+    });
+}
