@@ -1,0 +1,312 @@
+// The page client against real servers on 127.0.0.1, plain and TLS.
+
+#include "TestServer.h"
+
+#include "app/prefa.h"
+#include "mainwindow/ModeTimer.h"
+#include "pageclient/InfoDownloadSocket.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+namespace {
+
+using Reply = TestServer::Reply;
+
+// One fetch and what it ended with.
+struct Fetch
+{
+    InfoDownloadSocket client;
+    QList<QByteArray> texts;
+    QList<int> errors;
+
+    Fetch()
+    {
+        QObject::connect(&client, &InfoDownloadSocket::Soce, &client,
+                         [this](const QByteArray &text) { texts << text; });
+        QObject::connect(&client, &InfoDownloadSocket::DownloadError, &client,
+                         [this](int code, const QString &, const QString &, const QByteArray &, const QString &) {
+                             errors << code;
+                         });
+    }
+
+    void start(const QString &url)
+    {
+        client.MP_Initialize();
+        client.TimeOut = 10000;
+        client.UserAgent = QStringLiteral("UA");
+        client.HTTP11Check = true;
+        client.p_ContentsCheck = true;
+        client.MP_DownloadStart(url);
+    }
+
+    bool waitForEnd()
+    {
+        if (!QTest::qWaitFor([this] { return !texts.isEmpty(); }, 10000))
+            return false;
+        QTest::qWait(50); // anything arriving late would show up now
+        return true;
+    }
+};
+
+QString url(const TestServer &server, const QString &path, bool secure = false)
+{
+    return (secure ? QStringLiteral("https://") : QStringLiteral("http://")) + server.hostPort() + path;
+}
+
+QByteArray redirect(const QByteArray &location, const QList<QByteArray> &extra = {})
+{
+    QList<QByteArray> lines = extra;
+    lines.prepend("Location: " + location);
+    return TestServer::answer("HTTP/1.1 302 Found", lines, QByteArray());
+}
+
+} // namespace
+
+class ClientTest : public QObject
+{
+    Q_OBJECT
+
+    TestCertificate m_trusted;
+    TestCertificate m_untrusted;
+
+private slots:
+    void initTestCase()
+    {
+        if (!Pref)
+            Pref = new prefa;
+        m_trusted = TestCertificate::make();
+        m_untrusted = TestCertificate::make();
+        QVERIFY2(!m_trusted.isNull() && !m_untrusted.isNull(), "openssl could not make a test certificate");
+        m_trusted.trustByDefault();
+    }
+
+    void plainAnswerInPieces()
+    {
+        TestServer server;
+        QVERIFY(server.listen());
+        const QByteArray whole = TestServer::answer("HTTP/1.1 200 OK", {"Content-Type: text/plain"}, "0123456789");
+        server.enqueue(Reply{{whole.left(20), whole.mid(20, 30), whole.mid(50)}, false});
+        Fetch fetch;
+        fetch.start(url(server, QStringLiteral("/page.txt")));
+        QVERIFY(fetch.waitForEnd());
+        QCOMPARE(fetch.texts, QList<QByteArray>{whole});
+        QVERIFY(fetch.errors.isEmpty());
+        QCOMPARE(server.requests.first(), QByteArray("GET /page.txt HTTP/1.1\r\nConnection: Close\r\nHost: 127.0.0.1\r\n"
+                                                     "User-Agent: UA\r\nAccept-Language: ja,en-us\r\n\r\n"));
+    }
+
+    void tlsWithTrustedCertificate()
+    {
+        TestServer server;
+        QVERIFY(server.listenTls(m_trusted));
+        const QByteArray whole = TestServer::answer("HTTP/1.1 200 OK", {}, "secret page");
+        server.enqueue(whole);
+        Fetch fetch;
+        fetch.start(url(server, QStringLiteral("/s"), true));
+        QVERIFY(fetch.waitForEnd());
+        QCOMPARE(fetch.texts, QList<QByteArray>{whole});
+        QVERIFY(fetch.errors.isEmpty());
+    }
+
+    void tlsWithUntrustedCertificateFails()
+    {
+        TestServer server;
+        QVERIFY(server.listenTls(m_untrusted));
+        server.enqueue(TestServer::answer("HTTP/1.1 200 OK", {}, "must not arrive"));
+        Fetch fetch;
+        fetch.start(url(server, QStringLiteral("/s"), true));
+        QVERIFY(fetch.waitForEnd());
+        QCOMPARE(fetch.texts, QList<QByteArray>{QByteArray()});
+        QCOMPARE(fetch.errors, QList<int>{InfoDownloadSocket::SocketFailure});
+        QVERIFY(server.requests.isEmpty());
+    }
+
+    void chunkedAfterRedirectReadsLikeAPlainAnswer()
+    {
+        TestServer server;
+        QVERIFY(server.listen());
+        const QByteArray first = redirect("/next", {"Set-Cookie: ses=1; path=/"});
+        const QByteArray header = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        server.enqueue(first);
+        server.enqueue(Reply{{header + "3\r", "\nabc\r\n1", "0\r\n0123456789abcdef\r\n0\r\n\r\n"}, false});
+        Fetch fetch;
+        fetch.start(url(server, QStringLiteral("/start")));
+        QVERIFY(fetch.waitForEnd());
+        QCOMPARE(fetch.texts, QList<QByteArray>{first + header + "abc0123456789abcdef"});
+        QVERIFY(fetch.errors.isEmpty());
+    }
+
+    void redirectCarriesOnlyMatchingCookies()
+    {
+        TestServer first;
+        TestServer other;
+        QVERIFY(first.listen());
+        QVERIFY(other.listen());
+        // Host-only and path-bound cookies; the second hop stays on the host,
+        // the third leaves it.
+        first.enqueue(redirect("/in/page", {"Set-Cookie: host=1; Path=/", "Set-Cookie: scoped=2; Path=/in",
+                                            "Set-Cookie: elsewhere=3; Path=/out"}));
+        first.enqueue(redirect("http://localhost:" + QByteArray::number(other.port()) + "/far"));
+        other.enqueue(TestServer::answer("HTTP/1.1 200 OK", {}, "done"));
+        Fetch fetch;
+        fetch.start(url(first, QStringLiteral("/login/")));
+        QVERIFY(fetch.waitForEnd());
+        QVERIFY(fetch.errors.isEmpty());
+        QCOMPARE(first.requests.size(), 2);
+        QCOMPARE(other.requests.size(), 1);
+        QVERIFY(!first.requests.at(0).contains("Cookie:"));
+        QVERIFY2(first.requests.at(1).contains("\r\nCookie: host=1; scoped=2; \r\n"), first.requests.at(1).constData());
+        QVERIFY(!other.requests.at(0).contains("Cookie:"));
+        QVERIFY(other.requests.at(0).startsWith("GET /far HTTP/1.1\r\n"));
+        QVERIFY(fetch.texts.first().endsWith("done"));
+    }
+
+    void postTurnsIntoGetOnRedirect()
+    {
+        TestServer server;
+        QVERIFY(server.listen());
+        server.enqueue(redirect("/after"));
+        server.enqueue(TestServer::answer("HTTP/1.1 200 OK", {}, "ok"));
+        Fetch fetch;
+        fetch.client.MP_Initialize();
+        fetch.client.HTTP11Check = true;
+        fetch.client.p_ContentsCheck = true;
+        fetch.client.FormSendText = QStringLiteral("a=1");
+        fetch.client.MP_DownloadStart(url(server, QStringLiteral("/form")), QString(), QString(), 0,
+                                      QStringLiteral("http://ref/"));
+        QVERIFY(fetch.waitForEnd());
+        QCOMPARE(server.requests.size(), 2);
+        QVERIFY(server.requests.at(0).startsWith("POST /form HTTP/1.1\r\n"));
+        QVERIFY(server.requests.at(0).contains("Referer: http://ref/\r\n"));
+        QCOMPARE(server.requests.at(1), QByteArray("GET /after HTTP/1.1\r\nConnection: Close\r\nHost: 127.0.0.1\r\n"
+                                                   "Accept-Language: ja,en-us\r\n\r\n"));
+    }
+
+    void credentialsStayWithTheirHost()
+    {
+        TestServer first;
+        TestServer other;
+        QVERIFY(first.listen());
+        QVERIFY(other.listen());
+        first.enqueue(redirect("/same"));
+        first.enqueue(redirect("http://" + other.hostPort().toUtf8() + "/other"));
+        other.enqueue(TestServer::answer("HTTP/1.1 200 OK", {}, "x"));
+        Fetch fetch;
+        fetch.start(QStringLiteral("http://user:pass@") + first.hostPort() + QStringLiteral("/a"));
+        QVERIFY(fetch.waitForEnd());
+        QCOMPARE(first.requests.size(), 2);
+        QVERIFY(first.requests.at(0).contains("Authorization: Basic dXNlcjpwYXNz\r\n"));
+        QVERIFY(first.requests.at(1).contains("Authorization: Basic dXNlcjpwYXNz\r\n"));
+        QCOMPARE(other.requests.size(), 1);
+        QVERIFY(!other.requests.at(0).contains("Authorization:"));
+    }
+
+    void seventhRedirectEndsTheFetch()
+    {
+        TestServer server;
+        QVERIFY(server.listen());
+        server.setHandler([](const QByteArray &) { return Reply{{redirect("/again")}}; });
+        Fetch fetch;
+        fetch.start(url(server, QStringLiteral("/")));
+        QVERIFY(fetch.waitForEnd());
+        QCOMPARE(server.requests.size(), 7);
+        QCOMPARE(fetch.errors, QList<int>{InfoDownloadSocket::TooManyRedirects});
+        QCOMPARE(fetch.texts.size(), 1);
+        QCOMPARE(fetch.texts.first().count("HTTP/1.1 302 Found"), 7);
+    }
+
+    void redirectWithoutLocationHeader()
+    {
+        TestServer server;
+        QVERIFY(server.listen());
+        // "Location:" in the body only does not count.
+        server.enqueue(TestServer::answer("HTTP/1.1 301 Moved", {"X-Note: see Location: /x"}, "Location: /y"));
+        Fetch fetch;
+        fetch.start(url(server, QStringLiteral("/")));
+        QVERIFY(fetch.waitForEnd());
+        QCOMPARE(fetch.errors, QList<int>{InfoDownloadSocket::BadAddress});
+        QCOMPARE(server.requests.size(), 1);
+    }
+
+    void locationNameInAnyLetterCase()
+    {
+        TestServer server;
+        QVERIFY(server.listen());
+        server.enqueue(TestServer::answer("HTTP/1.1 303 See Other", {"lOcAtIoN: /found"}, QByteArray()));
+        server.enqueue(TestServer::answer("HTTP/1.1 200 OK", {}, "here"));
+        Fetch fetch;
+        fetch.start(url(server, QStringLiteral("/")));
+        QVERIFY(fetch.waitForEnd());
+        QVERIFY(fetch.errors.isEmpty());
+        QCOMPARE(server.requests.size(), 2);
+        QVERIFY(server.requests.at(1).startsWith("GET /found "));
+    }
+
+    void unauthorizedThenOneBasicRetry_data()
+    {
+        QTest::addColumn<bool>("secondAccepted");
+        QTest::newRow("retry accepted") << true;
+        QTest::newRow("retry refused") << false;
+    }
+
+    void unauthorizedThenOneBasicRetry()
+    {
+        QFETCH(bool, secondAccepted);
+        TestServer server;
+        QVERIFY(server.listen());
+        const QByteArray challenge =
+            TestServer::answer("HTTP/1.1 401 Unauthorized", {"WWW-Authenticate: Basic realm=\"r\""}, QByteArray());
+        server.enqueue(challenge);
+        server.enqueue(secondAccepted ? TestServer::answer("HTTP/1.1 200 OK", {}, "in") : challenge);
+        Fetch fetch;
+        fetch.client.MP_Initialize();
+        fetch.client.HTTP11Check = true;
+        fetch.client.p_ContentsCheck = true;
+        fetch.client.AuthorizationID = QStringLiteral("user");
+        fetch.client.AuthorizationPass = QStringLiteral("pass");
+        fetch.client.MP_DownloadStart(url(server, QStringLiteral("/private")));
+        QVERIFY(fetch.waitForEnd());
+        QCOMPARE(server.requests.size(), 2);
+        QVERIFY(!server.requests.at(0).contains("Authorization:"));
+        QVERIFY(server.requests.at(1).contains("\r\nAuthorization: Basic dXNlcjpwYXNz\r\n"));
+        QCOMPARE(fetch.texts.size(), 1);
+        QVERIFY(fetch.texts.first().startsWith("HTTP/1.1 401 Unauthorized\r\n"));
+        if (secondAccepted) {
+            QVERIFY(fetch.errors.isEmpty());
+            QVERIFY(fetch.texts.first().endsWith("\r\n\r\nin"));
+        } else {
+            QCOMPARE(fetch.errors, QList<int>{InfoDownloadSocket::AuthorizationFailed});
+        }
+    }
+
+    void silentServerTimesOut()
+    {
+        TestServer server;
+        QVERIFY(server.listen());
+        server.enqueue(Reply{{}, false});
+        ModeTimer::setSpeedUpForTesting(50);
+        Fetch fetch;
+        fetch.start(url(server, QStringLiteral("/slow")));
+        const bool ended = fetch.waitForEnd();
+        ModeTimer::setSpeedUpForTesting(1);
+        QVERIFY(ended);
+        QCOMPARE(fetch.texts, QList<QByteArray>{QByteArray()});
+        QCOMPARE(fetch.errors, QList<int>{InfoDownloadSocket::TimedOut});
+    }
+
+    void closeWithoutLengthDeliversOnce()
+    {
+        TestServer server;
+        QVERIFY(server.listen());
+        server.enqueue(Reply{{"HTTP/1.0 200 OK\r\n\r\nfirst ", "HTTP and more"}, true});
+        Fetch fetch;
+        fetch.start(url(server, QStringLiteral("/")));
+        QVERIFY(fetch.waitForEnd());
+        QCOMPARE(fetch.texts, QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\nfirst HTTP and more"});
+        QVERIFY(fetch.errors.isEmpty());
+    }
+};
+
+QTEST_MAIN(ClientTest)
+#include "tst_client.moc"
