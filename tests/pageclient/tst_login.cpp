@@ -1,0 +1,329 @@
+// The site login and the version and service check of the main window,
+// against servers on 127.0.0.1.
+
+#include "ScriptedDesktop.h"
+#include "TestServer.h"
+#include "TestWindow.h"
+
+#include "app/Hosts.h"
+#include "mainwindow/TabPanel.h"
+#include "pageclient/InfoDownloadSocket.h"
+
+#include <QEventLoop>
+#include <QLabel>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString NoLoginMessage = QStringLiteral("設定で「小説家になろう」のログイン設定を入力してください");
+const QString Stopped = QStringLiteral("現在サービスを停止しています");
+const QString Newer = QStringLiteral("最新バージョンを確認しました");
+const QString CanDownload = QStringLiteral("最新版をダウンロードできます");
+const QString MustDownload = QStringLiteral("最新版をダウンロードしてください。現在のバージョンでは動作しません。");
+
+// Answers dialogs like ScriptedDesktop, but keeps the event loop running for
+// a while first, as a real modal dialog does.
+class ModalDesktop : public ScriptedDesktop
+{
+public:
+    Desktop::Choice messageDialog(const Desktop::MessageDialog &dialog) override
+    {
+        QEventLoop loop;
+        QTimer::singleShot(300, &loop, &QEventLoop::quit);
+        loop.exec();
+        return ScriptedDesktop::messageDialog(dialog);
+    }
+};
+
+QByteArray reply(const QByteArray &body)
+{
+    return TestServer::answer("HTTP/1.1 200 OK", {"Content-Type: text/html"}, body);
+}
+
+} // namespace
+
+class LoginTest : public QObject
+{
+    Q_OBJECT
+
+    TestCertificate m_certificate;
+    TestWindow *window = nullptr;
+
+private slots:
+    void initTestCase()
+    {
+        m_certificate = TestCertificate::make();
+        QVERIFY2(!m_certificate.isNull(), "openssl could not make a test certificate");
+        m_certificate.trustByDefault();
+    }
+
+    void init()
+    {
+        window = new TestWindow;
+        *Pref = prefa();
+        Pref->UpdateCheck = 1;
+    }
+
+    void cleanup()
+    {
+        delete window;
+        window = nullptr;
+        Hosts::set(Hosts());
+    }
+
+    void loginProbe_data()
+    {
+        QTest::addColumn<QString>("cookie");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("requestSent");
+
+        QTest::newRow("stored login cookie") << "userl=abc" << "id" << "pw" << true << false;
+        QTest::newRow("in capitals") << "USERL=abc" << "" << "" << true << false;
+        QTest::newRow("name and = alone") << "userl=" << "" << "" << true << false;
+        QTest::newRow("space in front") << " userl=abc" << "id" << "pw" << false << true;
+        QTest::newRow("another cookie") << "ses=1" << "id" << "pw" << false << true;
+        QTest::newRow("no cookie, credentials") << "" << "id" << "pw" << false << true;
+        QTest::newRow("no credentials") << "" << "" << "" << false << false;
+        QTest::newRow("ID without password") << "" << "id" << "" << false << false;
+        QTest::newRow("password without ID") << " userl=x" << "" << "pw" << false << false;
+    }
+
+    void loginProbe()
+    {
+        QFETCH(QString, cookie);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, requestSent);
+        TestServer server;
+        QVERIFY(server.listenTls(m_certificate));
+        server.enqueue(TestServer::Reply{{}, false}); // the login stays pending
+        Hosts hosts;
+        hosts.login = server.hostPort();
+        Hosts::set(hosts);
+        Pref->NarouCookie = cookie;
+        QFETCH(QString, id);
+        QFETCH(QString, password);
+        Pref->UserID = id;
+        Pref->Password = password;
+        window->TabPanel1->setValue(0);
+
+        ScriptedDesktop desktop;
+        QCOMPARE(window->MP_Login(), loggedIn);
+        QCOMPARE(Pref->NarouCookie, loggedIn ? cookie : QString());
+        const bool sentToSettings = !loggedIn && !requestSent;
+        QCOMPARE(desktop.shown, sentToSettings ? QStringList{NoLoginMessage} : QStringList());
+        QCOMPARE(window->TabPanel1->value(), sentToSettings ? 2 : 0);
+        if (requestSent)
+            QTRY_COMPARE(server.requests.size(), 1);
+        else
+            QCOMPARE(server.connectionCount, 0);
+    }
+
+    void loginPostAndItsCookie()
+    {
+        TestServer server;
+        QVERIFY(server.listenTls(m_certificate));
+        server.enqueue(TestServer::answer("HTTP/1.1 200 OK",
+                                          {"Set-Cookie: ses=s1; path=/", "Set-Cookie: userl=L0G1N; expires=x; path=/",
+                                           "Set-Cookie: other=o"},
+                                          "<html></html>"));
+        Hosts hosts;
+        hosts.login = server.hostPort();
+        Hosts::set(hosts);
+        Pref->UserID = QString::fromUtf8("\xe3\x81\x82" "b&c");
+        Pref->Password = QStringLiteral("p=q w");
+
+        QVERIFY(!window->MP_Login());
+        QTRY_COMPARE(Pref->NarouCookie, QStringLiteral("userl=L0G1N"));
+        QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
+
+        const QByteArray body = "narouid=%E3%81%82b%26c&pass=p%3Dq%20w";
+        QCOMPARE(server.requests, QList<QByteArray>{
+            "POST /login/login/ HTTP/1.1\r\nConnection: Close\r\nHost: 127.0.0.1\r\n"
+            "User-Agent: Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko / ja-JP\r\n"
+            "Accept-Language: ja,en-us\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+            "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body});
+        // The next probe finds the stored login.
+        QVERIFY(window->MP_Login());
+    }
+
+    void loginThatYieldsNoCookie()
+    {
+        TestServer server;
+        QVERIFY(server.listenTls(m_certificate));
+        server.enqueue(TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: ses=s1"}, "wrong password"));
+        Hosts hosts;
+        hosts.login = server.hostPort();
+        Hosts::set(hosts);
+        Pref->UserID = QStringLiteral("id");
+        Pref->Password = QStringLiteral("pw");
+        window->Label25->setText(QStringLiteral("OK"));
+
+        QVERIFY(!window->MP_Login());
+        QTRY_COMPARE(server.requests.size(), 1);
+        QTRY_VERIFY(window->Label25->text().isEmpty());
+        QVERIFY(Pref->NarouCookie.isEmpty());
+    }
+
+    void setCookieFromAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QString>("cookie");
+        QTest::addColumn<QString>("label");
+
+        QTest::newRow("second of two") << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=X; path=/\r\n\r\n")
+                                       << "userl=X" << "OK";
+        QTest::newRow("second of three")
+            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: USERL=Y;\r\nSet-Cookie: c=3\r\n\r\n")
+            << "USERL=Y" << "OK";
+        QTest::newRow("only one") << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: userl=Z\r\n\r\n") << "" << "";
+        QTest::newRow("second ends at its line end")
+            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=W\r\nX-Next: v; w\r\n\r\nbody")
+            << "userl=W" << "OK";
+        QTest::newRow("lower-case name not counted")
+            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nset-cookie: userl=V\r\n\r\n") << "" << "";
+        QTest::newRow("second is not a login")
+            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\n\r\n") << "b=2" << "";
+        QTest::newRow("redirect header counts first")
+            << QByteArray("HTTP/1.1 302 Found\r\nSet-Cookie: a=1\r\nLocation: /\r\n\r\n"
+                          "HTTP/1.1 200 OK\r\nSet-Cookie: userl=R; path=/\r\n\r\n")
+            << "userl=R" << "OK";
+        QTest::newRow("empty answer") << QByteArray() << "" << "";
+    }
+
+    void setCookieFromAnswer()
+    {
+        QFETCH(QByteArray, answer);
+        Pref->NarouCookie = QStringLiteral("old");
+        window->Label25->setText(QStringLiteral("OK"));
+        window->InfoDownloadSocket3_Soce(answer);
+        QTEST(Pref->NarouCookie, "cookie");
+        QTEST(window->Label25->text(), "label");
+    }
+
+    void updateRequestAndReply()
+    {
+        TestServer server;
+        QVERIFY(server.listen());
+        // Chunked, in pieces, with the connection left open.
+        const QByteArray header = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+        server.enqueue(TestServer::Reply{{header + "4\r\n2225\r", "\n2\r\n1\n\r", "\n3\r\nend\r\n0\r\n\r\n"}, false});
+        Hosts hosts;
+        hosts.maker = server.hostPort();
+        Hosts::set(hosts);
+
+        ModalDesktop desktop;
+        desktop.choices.enqueue(Desktop::Choice::Action);
+        window->MP_UpdateCheck();
+        QTRY_COMPARE(desktop.dialogs.size(), 1);
+        QTest::qWait(400);
+        QCOMPARE(desktop.dialogs.size(), 1);
+        QCOMPARE(desktop.shown, QStringList{Newer + u'|' + MustDownload});
+        QCOMPARE(window->p_Condition, qint64(2));
+        QCOMPARE(window->p_SaidaiSu, qint64(1));
+        QCOMPARE(desktop.openedUrls, QStringList{QStringLiteral("http://") + server.hostPort() + QStringLiteral("/yomikago.html")});
+        QCOMPARE(server.requests, QList<QByteArray>{
+            "GET /yomikago/update.html HTTP/1.1\r\nConnection: Close\r\nHost: 127.0.0.1\r\n"
+            "User-Agent: Yomikago 220\r\nAccept-Language: ja,en-us\r\n\r\n"});
+    }
+
+    void stoppedServiceShowsOneDialog_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("with length") << reply("0300\n<b>maintenance</b>\n");
+        QTest::newRow("ended by the close") << QByteArray("HTTP/1.0 200 OK\r\n\r\n0300\n<b>maintenance</b>\n");
+    }
+
+    void stoppedServiceShowsOneDialog()
+    {
+        QFETCH(QByteArray, answer);
+        TestServer server;
+        QVERIFY(server.listen());
+        server.enqueue(answer);
+        Hosts hosts;
+        hosts.maker = server.hostPort();
+        Hosts::set(hosts);
+        ModalDesktop desktop;
+        window->MP_UpdateCheck();
+        QTRY_COMPARE(desktop.dialogs.size(), 1);
+        QTest::qWait(400);
+        QCOMPARE(desktop.dialogs.size(), 1);
+        QCOMPARE(window->p_Condition, qint64(0));
+        const Desktop::MessageDialog &dialog = desktop.dialogs.first();
+        QCOMPARE(dialog.message, Stopped);
+        QCOMPARE(dialog.explanation, QStringLiteral("<b>maintenance</b>"));
+        QCOMPARE(dialog.actionCaption, QStringLiteral("OK"));
+        QVERIFY(dialog.cancelCaption.isEmpty());
+    }
+
+    void versionDecision_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<int>("updateCheck");
+        QTest::addColumn<bool>("takeAction");
+        QTest::addColumn<qint64>("condition");
+        QTest::addColumn<qint64>("queueMaximum");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<bool>("opened");
+
+        const QStringList none;
+        QTest::newRow("stopped, newer build, queue 9")
+            << QByteArray("02219\r\nclosed today\r\n") << 1 << true << qint64(0) << qint64(9)
+            << QStringList{Stopped + u'|' + QStringLiteral("closed today\r")} << false;
+        QTest::newRow("stopped without a message") << QByteArray("0220") << 0 << false << qint64(0) << qint64(5)
+                                                   << QStringList{Stopped + u'|'} << false;
+        QTest::newRow("normal, newer, announced") << QByteArray("12213") << 1 << true << qint64(1) << qint64(3)
+                                                  << QStringList{Newer + u'|' + CanDownload} << true;
+        QTest::newRow("normal, newer, declined") << QByteArray("12215") << 1 << false << qint64(1) << qint64(5)
+                                                 << QStringList{Newer + u'|' + CanDownload} << false;
+        QTest::newRow("normal, newer, not announced") << QByteArray("12214") << 0 << true << qint64(1) << qint64(4)
+                                                      << none << false;
+        QTest::newRow("normal, same build") << QByteArray("12205") << 1 << true << qint64(1) << qint64(5) << none
+                                            << false;
+        QTest::newRow("update required, setting off") << QByteArray("2999x") << 0 << false << qint64(2) << qint64(5)
+                                                      << QStringList{Newer + u'|' + MustDownload} << false;
+        QTest::newRow("update required, same build") << QByteArray("22207") << 1 << true << qint64(1) << qint64(7)
+                                                     << none << false;
+        QTest::newRow("other code, queue digit still read") << QByteArray("93006") << 1 << true << qint64(1)
+                                                            << qint64(6) << none << false;
+        QTest::newRow("queue digit 0") << QByteArray("12200") << 1 << true << qint64(1) << qint64(5) << none << false;
+        QTest::newRow("latest not a number") << QByteArray("1abc2") << 1 << true << qint64(1) << qint64(2) << none
+                                             << false;
+        QTest::newRow("short body") << QByteArray("1") << 1 << true << qint64(1) << qint64(5) << none << false;
+        QTest::newRow("fields before a second blank line")
+            << QByteArray("22218\r\n\r\n02999") << 1 << false << qint64(2) << qint64(8)
+            << QStringList{Newer + u'|' + MustDownload} << false;
+    }
+
+    void versionDecision()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, takeAction);
+        QFETCH(bool, opened);
+        QFETCH(int, updateCheck);
+        Pref->UpdateCheck = updateCheck;
+        ScriptedDesktop desktop;
+        if (takeAction)
+            desktop.choices.enqueue(Desktop::Choice::Action);
+        window->InfoDownloadSocket4_Soce("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n" + body);
+        QTEST(window->p_Condition, "condition");
+        QTEST(window->p_SaidaiSu, "queueMaximum");
+        QTEST(desktop.shown, "shown");
+        QCOMPARE(desktop.openedUrls.size(), opened ? 1 : 0);
+    }
+
+    void replyWithoutBodyChangesNothing()
+    {
+        ScriptedDesktop desktop;
+        window->InfoDownloadSocket4_Soce(QByteArray());
+        window->InfoDownloadSocket4_Soce("02219 no blank line");
+        QCOMPARE(window->p_Condition, qint64(1));
+        QCOMPARE(window->p_SaidaiSu, qint64(5));
+        QVERIFY(desktop.shown.isEmpty());
+    }
+};
+
+QTEST_MAIN(LoginTest)
+#include "tst_login.moc"
