@@ -458,6 +458,28 @@ private slots:
         QCOMPARE(back.CustomFileName, kInitialTemplate);
     }
 
+    void lockedFolderStopsTheStart()
+    {
+        // No "pref" beside the application, and a file where the
+        // configuration folder would have to be made.
+        QVERIFY(QDir(appDir->filePath(QStringLiteral("pref"))).removeRecursively());
+        QTemporaryDir otherHome;
+        qputenv("HOME", QFile::encodeName(otherHome.path()));
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
+        QVERIFY(QDir().mkpath(QFileInfo(config).path()));
+        QFile blocker(config);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        app->MP_PrefRead();
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall); // the request to quit
+        const bool written = app->MP_PrefWrite();
+        qputenv("HOME", QFile::encodeName(home.path()));
+        QCOMPARE(desktop->shown,
+                 QStringList{QStringLiteral("メディアがロックされています。初期設定を作れないため起動できませんでした")});
+        QVERIFY(!written);
+    }
+
     void boundsComeBackWithoutDrift()
     {
         startWith(storedSettings());
