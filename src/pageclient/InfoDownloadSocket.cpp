@@ -13,6 +13,8 @@
 #include <QSslSocket>
 #include <QUrl>
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 
 using myNTFCF::MG_countFields;
@@ -74,6 +76,18 @@ QList<QPair<QByteArray, QByteArray>> headerLines(const QByteArray &header)
         lines.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
     }
     return lines;
+}
+
+// A received value that would break a request line or header line if sent
+// back: any control byte but TAB.
+bool hasControlBytes(const QByteArray &value)
+{
+    for (const char c : value) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t') || byte == 0x7F)
+            return true;
+    }
+    return false;
 }
 
 QByteArray headerValue(const QByteArray &header, const QByteArray &name)
@@ -346,7 +360,7 @@ void InfoDownloadSocket::MP_GET(bool unauthorizedBefore)
 
     if (ResumeCheck) {
         line("GET " + target + " HTTP/1.1");
-        line("Range: bytes=" + QByteArray::number(qint64(ResumeFileSize)) + '-');
+        line("Range: bytes=" + QByteArray::number(std::floor(std::max(0.0, ResumeFileSize)), 'f', 0) + '-');
     } else if (HeaderCheck && HTTP11Check) {
         line("HEAD " + target + " HTTP/1.1");
         if (HTTP11ZeroResume)
@@ -481,26 +495,24 @@ void InfoDownloadSocket::onSocketError()
 {
     if (!m_connectionOpen)
         return;
-    const QAbstractSocket::SocketError error = m_socket->error();
-    if (error == QAbstractSocket::RemoteHostClosedError) {
-        // Bytes that came with the close are part of the answer.
-        if (m_socket->bytesAvailable() > 0) {
-            const quint64 generation = m_generation;
-            Event_DataAvailable(m_socket->readAll());
-            if (generation != m_generation || !m_connectionOpen)
-                return;
-        }
-        Event_Error(PeerClosed);
-    } else {
+    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
+        onDisconnected();
+    else
         Event_Error(103);
-    }
 }
 
 void InfoDownloadSocket::onDisconnected()
 {
-    // A close that came without an error report is a close all the same.
-    if (m_connectionOpen)
-        onSocketError();
+    if (!m_connectionOpen)
+        return;
+    // Bytes that came with the close are part of the answer.
+    if (m_socket->bytesAvailable() > 0) {
+        const quint64 generation = m_generation;
+        Event_DataAvailable(m_socket->readAll());
+        if (generation != m_generation || !m_connectionOpen)
+            return;
+    }
+    Event_Error(PeerClosed);
 }
 
 void InfoDownloadSocket::Event_Error(int code)
@@ -559,7 +571,7 @@ void InfoDownloadSocket::MP_Error(int code, int httpStatus)
 void InfoDownloadSocket::addCookies(const QByteArray &header)
 {
     for (const auto &line : headerLines(header))
-        if (line.first == "set-cookie")
+        if (line.first == "set-cookie" && !hasControlBytes(line.second))
             Cookie.append(ORiginalURL + QChar(1) + QString::fromUtf8(line.second));
 }
 
@@ -636,7 +648,7 @@ void InfoDownloadSocket::MP_Header30X(const QByteArray &header)
 
     // The Location header line only; a value ends at its first blank.
     const QByteArray location = MG_nthField(headerValue(header, "location"), QByteArray(" "), 1);
-    if (location.isEmpty()) {
+    if (location.isEmpty() || hasControlBytes(location)) {
         MP_Error(BadAddress, 0);
         return;
     }

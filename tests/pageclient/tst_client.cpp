@@ -216,12 +216,21 @@ private slots:
         QCOMPARE(fetch.texts.first().count("HTTP/1.1 302 Found"), 7);
     }
 
-    void redirectWithoutLocationHeader()
+    void redirectWithoutUsableLocation_data()
     {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::newRow("name inside other lines only")
+            << TestServer::answer("HTTP/1.1 301 Moved", {"X-Note: see Location: /x"}, "Location: /y");
+        QTest::newRow("control byte inside the value")
+            << TestServer::answer("HTTP/1.1 302 Found", {"Location: /a\rX-Injected: 1"}, QByteArray());
+    }
+
+    void redirectWithoutUsableLocation()
+    {
+        QFETCH(QByteArray, answer);
         TestServer server;
         QVERIFY(server.listen());
-        // "Location:" in the body only does not count.
-        server.enqueue(TestServer::answer("HTTP/1.1 301 Moved", {"X-Note: see Location: /x"}, "Location: /y"));
+        server.enqueue(answer);
         Fetch fetch;
         fetch.start(url(server, QStringLiteral("/")));
         QVERIFY(fetch.waitForEnd());
