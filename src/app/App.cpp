@@ -15,15 +15,17 @@ App *g_app = nullptr;
 App::App()
 {
     g_app = this;
+    MenuBar1::setCommandBinder([this](MenuBar1 *bar) { bindMenuCommands(bar); });
     MenuBar1::instance();
-    bindMenuCommands();
     connect(qApp, &QCoreApplication::aboutToQuit, this, &App::Event_Close);
 }
 
 App::~App()
 {
-    if (g_app == this)
+    if (g_app == this) {
         g_app = nullptr;
+        MenuBar1::setCommandBinder({});
+    }
 }
 
 App *App::instance()
@@ -31,9 +33,8 @@ App *App::instance()
     return g_app;
 }
 
-void App::bindMenuCommands()
+void App::bindMenuCommands(MenuBar1 *bar)
 {
-    MenuBar1 *bar = MenuBar1::instance();
     connect(bar->item(QStringLiteral("ExtraAbout")), &QAction::triggered, this, &App::_ExtraAbout_Action);
     connect(bar->item(QStringLiteral("ExtraSite")), &QAction::triggered, this, &App::_ExtraSite_Action);
     connect(bar->item(QStringLiteral("Preference")), &QAction::triggered, this, &App::_Preference_Action);

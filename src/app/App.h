@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class MenuBar1;
+
 // The application object: start-up, shut-down, the preference file's reader
 // and writer, and the three menu commands of the program's own.
 class App : public QObject
@@ -41,5 +43,5 @@ public:
     void requestQuit();
 
 private:
-    void bindMenuCommands();
+    void bindMenuCommands(MenuBar1 *bar);
 };

@@ -8,15 +8,26 @@
 
 namespace {
 QPointer<MenuBar1> g_menuBar;
+std::function<void(MenuBar1 *)> g_binder;
 }
 
 MenuBar1 *MenuBar1::instance()
 {
     // The bar belongs to the main window once installed there; should that
     // window go, the next use builds the bar anew.
-    if (!g_menuBar)
+    if (!g_menuBar) {
         g_menuBar = new MenuBar1;
+        if (g_binder)
+            g_binder(g_menuBar);
+    }
     return g_menuBar;
+}
+
+void MenuBar1::setCommandBinder(std::function<void(MenuBar1 *)> binder)
+{
+    g_binder = std::move(binder);
+    if (g_menuBar && g_binder)
+        g_binder(g_menuBar);
 }
 
 MenuBar1::MenuBar1()

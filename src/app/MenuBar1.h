@@ -2,6 +2,8 @@
 
 #include <QMenuBar>
 
+#include <functional>
+
 class QAction;
 
 // The program's one menu bar: File, Edit and Help.
@@ -15,6 +17,11 @@ public:
 
     // The entry of that name anywhere in the bar ("FileMenu", "EditCopy", ...).
     QAction *item(const QString &name) const;
+
+    // Binds the application's commands to a bar; run for the bar that exists
+    // and again for any bar built later (the main window owns the bar, so a
+    // new window may need a new one).
+    static void setCommandBinder(std::function<void(MenuBar1 *)> binder);
 
 private:
     MenuBar1();
