@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -35,6 +36,9 @@ public:
         box.setTextFormat(Qt::PlainText);
         box.setText(dialog.message);
         box.setInformativeText(dialog.explanation);
+        // The explanation may come from a server: never let it render as markup.
+        if (auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_informativelabel")))
+            label->setTextFormat(Qt::PlainText);
         QPushButton *action = box.addButton(dialog.actionCaption, QMessageBox::AcceptRole);
         if (!dialog.cancelCaption.isEmpty())
             box.addButton(dialog.cancelCaption, QMessageBox::RejectRole);
