@@ -135,11 +135,12 @@ void Window1::InfoDownloadSocket4_Soce(const QByteArray &text)
         return;
     }
 
-    if (Pref->UpdateCheck != 1 && p_Condition != 2)
+    const bool required = code == "2";
+    if (!required && Pref->UpdateCheck != 1)
         return;
     Desktop::MessageDialog newer;
     newer.message = QStringLiteral("最新バージョンを確認しました");
-    newer.explanation = p_Condition == 2
+    newer.explanation = required
                             ? QStringLiteral("最新版をダウンロードしてください。現在のバージョンでは動作しません。")
                             : QStringLiteral("最新版をダウンロードできます");
     newer.actionCaption = QStringLiteral("最新版を入手");
