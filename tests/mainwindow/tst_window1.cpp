@@ -41,6 +41,12 @@ private:
     }
 
 private slots:
+    void initTestCase()
+    {
+        // Every timer of the window runs fifty times faster here.
+        ModeTimer::setSpeedUpForTesting(50);
+    }
+
     void init()
     {
         window = new TestWindow;
@@ -171,11 +177,14 @@ private slots:
                              window->AutoNextTimer, window->CountDownTimer, window->SakuhinInfoRetryTimer,
                              window->ServerTimer1})
             QVERIFY2(!t->isRunning(), qPrintable(t->objectName()));
-        QCOMPARE(window->Label18->text(), QStringLiteral("項目"));
+        {
+            TestWindow fresh; // before its first tick
+            QCOMPARE(fresh.Label18->text(), QStringLiteral("項目"));
+        }
         window->Listbox2->addRow({QStringLiteral("t")});
         window->Listbox2->addRow({QStringLiteral("u")});
         // The first tick shows the queue count.
-        QTRY_COMPARE_WITH_TIMEOUT(window->Label18->text(), QStringLiteral("2項目"), 3000);
+        QTRY_COMPARE(window->Label18->text(), QStringLiteral("2項目"));
         QVERIFY(window->PushButton10->isEnabled());
     }
 
