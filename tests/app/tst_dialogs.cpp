@@ -1,5 +1,6 @@
 // The login-settings dialog, the About box and the menu commands that open them.
 
+#include "PrefSandbox.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
 
@@ -40,7 +41,7 @@ class DialogsTest : public QObject
     Q_OBJECT
 
 private:
-    QScopedPointer<QTemporaryDir> appDir;
+    QScopedPointer<PrefSandbox> appDir;
     App *app = nullptr;
     TestWindow *window = nullptr;
     ScriptedDesktop *desktop = nullptr;
@@ -78,17 +79,12 @@ private slots:
     void cleanupTestCase()
     {
         delete app;
-        PrefFile::setApplicationFolder(QString());
     }
 
     void init()
     {
-        appDir.reset(new QTemporaryDir);
-        QVERIFY(QDir(appDir->path()).mkdir(QStringLiteral("pref")));
-        PrefFile::setApplicationFolder(appDir->path());
-        if (!Pref)
-            Pref = new prefa;
-        *Pref = prefa();
+        appDir.reset(new PrefSandbox);
+        QVERIFY(appDir->isValid());
         desktop = new ScriptedDesktop;
         window = new TestWindow;
     }
@@ -105,10 +101,11 @@ private slots:
         desktop = nullptr;
         while (loginServer.hasPendingConnections())
             delete loginServer.nextPendingConnection();
+        appDir.reset();
     }
 
-    // First: the menu bar belongs to the main window, and the application's
-    // bindings are made on the bar of the run's first window.
+    // The bar belongs to the main window; each window's bar carries the
+    // application's commands.
     void menuItemsReachTheirCommands()
     {
         MenuBar1 *bar = MenuBar1::instance();

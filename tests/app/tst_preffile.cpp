@@ -1,3 +1,5 @@
+#include "PrefSandbox.h"
+
 #include "app/PrefFile.h"
 #include "app/prefa.h"
 
@@ -68,10 +70,10 @@ class PrefFileTest : public QObject
 
 private:
     QTemporaryDir home;
-    QScopedPointer<QTemporaryDir> appDir;
+    QScopedPointer<PrefSandbox> appDir;
 
-    QString prefFolder() const { return appDir->filePath(QStringLiteral("pref")); }
-    QString prefPath() const { return appDir->filePath(QStringLiteral("pref/Yomikago.pref")); }
+    QString prefFolder() const { return appDir->prefFolder(); }
+    QString prefPath() const { return appDir->prefPath(); }
 
 private slots:
     void initTestCase()
@@ -85,12 +87,11 @@ private slots:
 
     void init()
     {
-        appDir.reset(new QTemporaryDir);
-        QVERIFY(QDir(appDir->path()).mkdir(QStringLiteral("pref")));
-        PrefFile::setApplicationFolder(appDir->path());
+        appDir.reset(new PrefSandbox);
+        QVERIFY(appDir->isValid());
     }
 
-    void cleanupTestCase() { PrefFile::setApplicationFolder(QString()); }
+    void cleanup() { appDir.reset(); }
 
     void everyStoredFieldReadsBack()
     {

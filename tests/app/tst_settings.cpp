@@ -1,6 +1,7 @@
 // The settings tab against the preference file: what the main window's
 // opening restores, what its saving stores, and the tab's handlers.
 
+#include "PrefSandbox.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
 
@@ -58,12 +59,12 @@ class SettingsTest : public QObject
 
 private:
     QTemporaryDir home;
-    QScopedPointer<QTemporaryDir> appDir;
+    QScopedPointer<PrefSandbox> appDir;
     App *app = nullptr;
     TestWindow *window = nullptr;
     ScriptedDesktop *desktop = nullptr;
 
-    QString prefPath() const { return appDir->filePath(QStringLiteral("pref/Yomikago.pref")); }
+    QString prefPath() const { return appDir->prefPath(); }
 
     // Settings unlike the controls' start state in every field, with a
     // login cookie in place so that opening starts no login.
@@ -134,17 +135,12 @@ private slots:
     void cleanupTestCase()
     {
         delete app;
-        PrefFile::setApplicationFolder(QString());
     }
 
     void init()
     {
-        appDir.reset(new QTemporaryDir);
-        QVERIFY(QDir(appDir->path()).mkdir(QStringLiteral("pref")));
-        PrefFile::setApplicationFolder(appDir->path());
-        if (!Pref)
-            Pref = new prefa;
-        *Pref = prefa();
+        appDir.reset(new PrefSandbox);
+        QVERIFY(appDir->isValid());
         desktop = new ScriptedDesktop;
     }
 
@@ -154,6 +150,7 @@ private slots:
         window = nullptr;
         delete desktop;
         desktop = nullptr;
+        appDir.reset();
     }
 
     void openRestoresAndSaveStoresEverySetting()
@@ -462,7 +459,7 @@ private slots:
     {
         // No "pref" beside the application, and a file where the
         // configuration folder would have to be made.
-        QVERIFY(QDir(appDir->filePath(QStringLiteral("pref"))).removeRecursively());
+        QVERIFY(QDir(appDir->prefFolder()).removeRecursively());
         QTemporaryDir otherHome;
         qputenv("HOME", QFile::encodeName(otherHome.path()));
         const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
