@@ -147,10 +147,9 @@ QAction *Window1::menuItem(const QString &name) const
 // ---------------------------------------------------------------------------
 // Controls
 
-namespace {
-
-// Creates a control, names it, and records its designed place and focus rank.
-struct Builder
+// Creates the window's controls: names each one, records its designed place
+// with the anchor layout and its rank in the focus order of its parent.
+struct Window1::ControlBuilder
 {
     AnchorLayout *layout;
     QList<std::tuple<QWidget *, int, QWidget *>> focus; // parent, rank, widget
@@ -163,6 +162,37 @@ struct Builder
         member->setObjectName(QString::fromLatin1(name));
         layout->add(member, design, anchors);
         focus.append({parent, rank, member});
+        return member;
+    }
+
+    QLabel *label(QLabel *&member, const char *name, QWidget *parent, QRect design, const char *anchors, int rank,
+                  const QString &text, Qt::Alignment align = Qt::AlignLeft)
+    {
+        make(member, name, parent, design, anchors, rank, text);
+        member->setAlignment(align | Qt::AlignVCenter);
+        member->setTextInteractionFlags(Qt::NoTextInteraction);
+        return member;
+    }
+
+    QPushButton *button(QPushButton *&member, const char *name, QWidget *parent, QRect design, const char *anchors,
+                        int rank, const QString &caption)
+    {
+        return make(member, name, parent, design, anchors, rank, caption);
+    }
+
+    QLineEdit *field(QLineEdit *&member, const char *name, QWidget *parent, QRect design, const char *anchors,
+                     int rank, const QString &placeholder = {})
+    {
+        make(member, name, parent, design, anchors, rank);
+        member->setPlaceholderText(placeholder);
+        return member;
+    }
+
+    QComboBox *popup(QComboBox *&member, const char *name, QWidget *parent, QRect design, const char *anchors,
+                     int rank, const QStringList &rows = {})
+    {
+        make(member, name, parent, design, anchors, rank);
+        member->addItems(rows);
         return member;
     }
 
@@ -179,44 +209,7 @@ struct Builder
     }
 };
 
-Builder *g_builder = nullptr;
-
-template <class W, class... Args>
-W *make(W *&member, const char *name, QWidget *parent, QRect design, const char *anchors, int rank, Args &&...args)
-{
-    return g_builder->make(member, name, parent, design, anchors, rank, std::forward<Args>(args)...);
-}
-
-QLabel *label(QLabel *&member, const char *name, QWidget *parent, QRect design, const char *anchors, int rank,
-              const QString &text, Qt::Alignment align = Qt::AlignLeft)
-{
-    make(member, name, parent, design, anchors, rank, text);
-    member->setAlignment(align | Qt::AlignVCenter);
-    member->setTextInteractionFlags(Qt::NoTextInteraction);
-    return member;
-}
-
-QPushButton *button(QPushButton *&member, const char *name, QWidget *parent, QRect design, const char *anchors,
-                    int rank, const QString &caption)
-{
-    return make(member, name, parent, design, anchors, rank, caption);
-}
-
-QLineEdit *field(QLineEdit *&member, const char *name, QWidget *parent, QRect design, const char *anchors, int rank,
-                 const QString &placeholder = {})
-{
-    make(member, name, parent, design, anchors, rank);
-    member->setPlaceholderText(placeholder);
-    return member;
-}
-
-QComboBox *popup(QComboBox *&member, const char *name, QWidget *parent, QRect design, const char *anchors, int rank,
-                 const QStringList &rows = {})
-{
-    make(member, name, parent, design, anchors, rank);
-    member->addItems(rows);
-    return member;
-}
+namespace {
 
 void setupList(ColorListBox *list, int columns, const QString &widths, const QStringList &headings,
                QAbstractItemView::SelectionMode selection, bool dragRows, bool userResizes)
@@ -237,7 +230,7 @@ void setupList(ColorListBox *list, int columns, const QString &widths, const QSt
 
 } // namespace
 
-void Window1::connectKeyDown(QLineEdit *field, bool (Window1::*)(const QString &))
+void Window1::watchKeys(QLineEdit *field)
 {
     field->installEventFilter(this);
 }
@@ -276,11 +269,6 @@ void Window1::keyPressEvent(QKeyEvent *event)
     QMainWindow::keyPressEvent(event);
 }
 
-void Window1::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-}
-
 void Window1::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
@@ -294,11 +282,10 @@ void Window1::closeEvent(QCloseEvent *event)
 
 void Window1::CreateControls()
 {
-    Builder builder{m_layout, {}};
-    g_builder = &builder;
+    ControlBuilder builder{m_layout, {}};
 
     QWidget *content = centralWidget();
-    make(TabPanel1, "TabPanel1", content, QRect(-2, 0, 603, 742), "LTRB", 0);
+    builder.make(TabPanel1, "TabPanel1", content, QRect(-2, 0, 603, 742), "LTRB", 0);
     m_pages[0] = TabPanel1->addPage(QStringLiteral("ダウンロード"));
     m_pages[1] = TabPanel1->addPage(QStringLiteral("検索 ＆ 登録"));
     m_pages[2] = TabPanel1->addPage(QStringLiteral("設定"));
@@ -307,14 +294,13 @@ void Window1::CreateControls()
     connect(TabPanel1, &TabPanel::Change, this, &Window1::TabPanel1_Change);
     TabPanel1->mouseDown = [this](int x, int y) { return TabPanel1_MouseDown(x, y); };
 
-    createDownloadPage();
-    createSettingsGroups();
-    createSearchPage();
-    createFolderListPage();
+    createDownloadPage(builder);
+    createSettingsGroups(builder);
+    createSearchPage(builder);
+    createFolderListPage(builder);
     createChildren();
 
     builder.applyFocusOrder();
-    g_builder = nullptr;
 
     // Controls' own open handlers run before the window's.
     PopupMenu4_Open();
@@ -322,38 +308,38 @@ void Window1::CreateControls()
     m_layout->apply();
 }
 
-void Window1::createDownloadPage()
+void Window1::createDownloadPage(ControlBuilder &b)
 {
     QWidget *page = m_pages[0];
-    button(PushButton6, "PushButton6", page, {391, 102, 80, 20}, "TR", 7, QStringLiteral("情報"));
-    label(Label7, "Label7", page, {18, 701, 277, 22}, "LB", 12, QString());
-    button(PushButton4, "PushButton4", page, {483, 102, 98, 20}, "TR", 8, QStringLiteral("クリア"));
-    button(PushButton3, "PushButton3", page, {315, 702, 127, 20}, "RB", 9, QStringLiteral("DLフォルダを開く"));
-    label(Label6, "Label6", page, {18, 102, 72, 20}, "LT", 5, QStringLiteral("作　　者 :"));
-    field(TextField4, "TextField4", page, {91, 102, 288, 22}, "LTR", 6)->setReadOnly(true);
-    label(Label5, "Label5", page, {18, 70, 72, 20}, "LT", 3, QStringLiteral("タイトル :"));
-    field(TextField3, "TextField3", page, {91, 70, 490, 22}, "LTR", 4)->setReadOnly(true);
-    label(Label4, "Label4", page, {18, 38, 72, 20}, "LT", 0, QStringLiteral("アドレス :"));
-    button(PushButton2, "PushButton2", page, {483, 38, 98, 20}, "TR", 2, QStringLiteral("リスト取得"));
-    field(TextField2, "TextField2", page, {91, 38, 380, 22}, "LTR", 1, QStringLiteral("URL もしくは Nコードを入力"));
-    make(Listbox1, "Listbox1", page, {18, 136, 563, 524}, "LTRB", 10);
+    b.button(PushButton6, "PushButton6", page, {391, 102, 80, 20}, "TR", 7, QStringLiteral("情報"));
+    b.label(Label7, "Label7", page, {18, 701, 277, 22}, "LB", 12, QString());
+    b.button(PushButton4, "PushButton4", page, {483, 102, 98, 20}, "TR", 8, QStringLiteral("クリア"));
+    b.button(PushButton3, "PushButton3", page, {315, 702, 127, 20}, "RB", 9, QStringLiteral("DLフォルダを開く"));
+    b.label(Label6, "Label6", page, {18, 102, 72, 20}, "LT", 5, QStringLiteral("作　　者 :"));
+    b.field(TextField4, "TextField4", page, {91, 102, 288, 22}, "LTR", 6)->setReadOnly(true);
+    b.label(Label5, "Label5", page, {18, 70, 72, 20}, "LT", 3, QStringLiteral("タイトル :"));
+    b.field(TextField3, "TextField3", page, {91, 70, 490, 22}, "LTR", 4)->setReadOnly(true);
+    b.label(Label4, "Label4", page, {18, 38, 72, 20}, "LT", 0, QStringLiteral("アドレス :"));
+    b.button(PushButton2, "PushButton2", page, {483, 38, 98, 20}, "TR", 2, QStringLiteral("リスト取得"));
+    b.field(TextField2, "TextField2", page, {91, 38, 380, 22}, "LTR", 1, QStringLiteral("URL もしくは Nコードを入力"));
+    b.make(Listbox1, "Listbox1", page, {18, 136, 563, 524}, "LTRB", 10);
     setupList(Listbox1, 4, QStringLiteral("30,50,*,0"),
               {QStringLiteral(" "), QStringLiteral("No."), QStringLiteral("部分タイトル")},
               QAbstractItemView::SingleSelection, false, false);
-    make(ProgressBar1, "ProgressBar1", page, {18, 670, 424, 20}, "LRB", 11);
+    b.make(ProgressBar1, "ProgressBar1", page, {18, 670, 424, 20}, "LRB", 11);
     ProgressBar1->setRange(0, 0);
     ProgressBar1->setMaximum(0);
     ProgressBar1->setValue(0);
     ProgressBar1->setTextVisible(false);
     ProgressBar1->hide();
-    button(PushButton1, "PushButton1", page, {454, 670, 127, 20}, "RB", 13, QStringLiteral("ダウンロード"));
+    b.button(PushButton1, "PushButton1", page, {454, 670, 127, 20}, "RB", 13, QStringLiteral("ダウンロード"));
     PushButton1->setEnabled(false);
 
     connect(PushButton6, &QPushButton::clicked, this, &Window1::PushButton6_Action);
     connect(PushButton4, &QPushButton::clicked, this, &Window1::PushButton4_Action);
     connect(PushButton3, &QPushButton::clicked, this, &Window1::PushButton3_Action);
     connect(PushButton2, &QPushButton::clicked, this, &Window1::PushButton2_Action);
-    connectKeyDown(TextField2, &Window1::TextField2_KeyDown);
+    watchKeys(TextField2);
     connect(Listbox1, &ColorListBox::Change, this, &Window1::Listbox1_Change);
     connect(Listbox1, &ColorListBox::CellAction, this, &Window1::Listbox1_CellAction);
     Listbox1->cellClick = [this](int row, int column, int x, int y) { return Listbox1_CellClick(row, column, x, y); };
@@ -361,47 +347,47 @@ void Window1::createDownloadPage()
     connect(PushButton1, &QPushButton::clicked, this, &Window1::PushButton1_Action);
 }
 
-void Window1::createSettingsGroups()
+void Window1::createSettingsGroups(ControlBuilder &b)
 {
     QWidget *page = m_pages[2];
 
-    make(GroupBox3, "GroupBox3", page, {18, 38, 411, 102}, "LT", 0, QStringLiteral("「小説家になろう」ログイン設定"));
-    label(Label9, "Label9", GroupBox3, {89, 103, 92, 20}, "LT", 2, QStringLiteral("パスワード："), Qt::AlignRight);
-    field(TextField5, "TextField5", GroupBox3, {193, 102, 222, 22}, "LT", 3, QStringLiteral("必須"));
+    b.make(GroupBox3, "GroupBox3", page, {18, 38, 411, 102}, "LT", 0, QStringLiteral("「小説家になろう」ログイン設定"));
+    b.label(Label9, "Label9", GroupBox3, {89, 103, 92, 20}, "LT", 2, QStringLiteral("パスワード："), Qt::AlignRight);
+    b.field(TextField5, "TextField5", GroupBox3, {193, 102, 222, 22}, "LT", 3, QStringLiteral("必須"));
     TextField5->setEchoMode(QLineEdit::Password);
-    field(TextField1, "TextField1", GroupBox3, {193, 68, 222, 22}, "LT", 1, QStringLiteral("必須"));
-    label(Label1, "Label1", GroupBox3, {38, 69, 143, 20}, "LT", 0, QStringLiteral("IDまたはメールアドレス："),
+    b.field(TextField1, "TextField1", GroupBox3, {193, 68, 222, 22}, "LT", 1, QStringLiteral("必須"));
+    b.label(Label1, "Label1", GroupBox3, {38, 69, 143, 20}, "LT", 0, QStringLiteral("IDまたはメールアドレス："),
           Qt::AlignRight);
-    label(Label25, "Label25", GroupBox3, {38, 103, 47, 20}, "LT", 4, QString(), Qt::AlignHCenter);
+    b.label(Label25, "Label25", GroupBox3, {38, 103, 47, 20}, "LT", 4, QString(), Qt::AlignHCenter);
 
     // The controls of the two middle groups stay in their group boxes when
     // the window's height changes.
-    make(GroupBox4, "GroupBox4", page, {18, 152, 560, 69}, "LT", 2, QStringLiteral("保存ファイル設定"));
-    make(CheckBox1, "CheckBox1", GroupBox4, {296, 183, 213, 20}, "LT", 2, QStringLiteral("あらすじファイル作成（Text）"));
+    b.make(GroupBox4, "GroupBox4", page, {18, 152, 560, 69}, "LT", 2, QStringLiteral("保存ファイル設定"));
+    b.make(CheckBox1, "CheckBox1", GroupBox4, {296, 183, 213, 20}, "LT", 2, QStringLiteral("あらすじファイル作成（Text）"));
     CheckBox1->setChecked(true);
-    make(RadioButton5, "RadioButton5", GroupBox4, {201, 183, 68, 20}, "LT", 1, QStringLiteral("PDF"));
-    make(RadioButton4, "RadioButton4", GroupBox4, {38, 183, 139, 20}, "LT", 0, QStringLiteral("テキストファイル"));
+    b.make(RadioButton5, "RadioButton5", GroupBox4, {201, 183, 68, 20}, "LT", 1, QStringLiteral("PDF"));
+    b.make(RadioButton4, "RadioButton4", GroupBox4, {38, 183, 139, 20}, "LT", 0, QStringLiteral("テキストファイル"));
     RadioButton4->setChecked(true);
 
-    make(GroupBox1, "GroupBox1", page, {18, 233, 560, 105}, "LT", 3, QStringLiteral("文字設定"));
-    popup(PopupMenu3, "PopupMenu3", GroupBox1, {356, 298, 71, 20}, "LT", 4);
-    popup(PopupMenu2, "PopupMenu2", GroupBox1, {197, 298, 147, 20}, "LT", 3);
-    label(Label3, "Label3", GroupBox1, {38, 298, 147, 20}, "LT", 2, QStringLiteral("文字コード/改行設定 :"));
-    popup(PopupMenu1, "PopupMenu1", GroupBox1, {197, 267, 230, 20}, "LT", 1);
-    label(Label2, "Label2", GroupBox1, {38, 267, 147, 20}, "LT", 0, QStringLiteral("半角文字の取り扱い :"));
-    make(CheckBox9, "CheckBox9", GroupBox1, {439, 267, 119, 20}, "LT", 5, QStringLiteral("青空文庫対応"));
+    b.make(GroupBox1, "GroupBox1", page, {18, 233, 560, 105}, "LT", 3, QStringLiteral("文字設定"));
+    b.popup(PopupMenu3, "PopupMenu3", GroupBox1, {356, 298, 71, 20}, "LT", 4);
+    b.popup(PopupMenu2, "PopupMenu2", GroupBox1, {197, 298, 147, 20}, "LT", 3);
+    b.label(Label3, "Label3", GroupBox1, {38, 298, 147, 20}, "LT", 2, QStringLiteral("文字コード/改行設定 :"));
+    b.popup(PopupMenu1, "PopupMenu1", GroupBox1, {197, 267, 230, 20}, "LT", 1);
+    b.label(Label2, "Label2", GroupBox1, {38, 267, 147, 20}, "LT", 0, QStringLiteral("半角文字の取り扱い :"));
+    b.make(CheckBox9, "CheckBox9", GroupBox1, {439, 267, 119, 20}, "LT", 5, QStringLiteral("青空文庫対応"));
 
-    make(GroupBox5, "GroupBox5", page, {18, 350, 560, 347}, "LT", 4, QStringLiteral("ダウンロード設定"));
-    popup(PopupMenu4, "PopupMenu4", GroupBox5, {163, 450, 395, 20}, "LT", 4);
-    label(Label8, "Label8", GroupBox5, {38, 450, 113, 20}, "LT", 3, QStringLiteral("保存ファイル名 :"));
-    make(RadioButton3, "RadioButton3", GroupBox5, {397, 386, 161, 20}, "LT", 2, QStringLiteral("新規(上書)ダウンロード"));
-    make(RadioButton2, "RadioButton2", GroupBox5, {200, 386, 185, 20}, "LT", 1,
+    b.make(GroupBox5, "GroupBox5", page, {18, 350, 560, 347}, "LT", 4, QStringLiteral("ダウンロード設定"));
+    b.popup(PopupMenu4, "PopupMenu4", GroupBox5, {163, 450, 395, 20}, "LT", 4);
+    b.label(Label8, "Label8", GroupBox5, {38, 450, 113, 20}, "LT", 3, QStringLiteral("保存ファイル名 :"));
+    b.make(RadioButton3, "RadioButton3", GroupBox5, {397, 386, 161, 20}, "LT", 2, QStringLiteral("新規(上書)ダウンロード"));
+    b.make(RadioButton2, "RadioButton2", GroupBox5, {200, 386, 185, 20}, "LT", 1,
          QStringLiteral("選択部分以降をダウンロード"));
-    make(RadioButton1, "RadioButton1", GroupBox5, {38, 386, 150, 20}, "LT", 0, QStringLiteral("自動差分ダウンロード"));
+    b.make(RadioButton1, "RadioButton1", GroupBox5, {38, 386, 150, 20}, "LT", 0, QStringLiteral("自動差分ダウンロード"));
     RadioButton1->setChecked(true);
-    label(Label10, "Label10", GroupBox5, {38, 614, 64, 20}, "LT", 8, QStringLiteral("保存場所："));
-    button(PushButton8, "PushButton8", GroupBox5, {38, 638, 101, 20}, "LT", 9, QStringLiteral("フォルダ選択…"));
-    label(Label11, "Label11", GroupBox5, {157, 618, 401, 59}, "LT", 10, QStringLiteral("保存ディレクトリ"));
+    b.label(Label10, "Label10", GroupBox5, {38, 614, 64, 20}, "LT", 8, QStringLiteral("保存場所："));
+    b.button(PushButton8, "PushButton8", GroupBox5, {38, 638, 101, 20}, "LT", 9, QStringLiteral("フォルダ選択…"));
+    b.label(Label11, "Label11", GroupBox5, {157, 618, 401, 59}, "LT", 10, QStringLiteral("保存ディレクトリ"));
     Label11->setWordWrap(true);
     Label11->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     {
@@ -409,19 +395,19 @@ void Window1::createSettingsGroups()
         small.setPixelSize(10);
         Label11->setFont(small);
     }
-    field(TextField9, "TextField9", GroupBox5, {63, 508, 495, 22}, "LT", 7);
+    b.field(TextField9, "TextField9", GroupBox5, {63, 508, 495, 22}, "LT", 7);
     TextField9->setText(QStringLiteral("$[ncode]_$[number]_$[title]  $[subtitle]"));
     TextField9->setToolTip(templateKeysTooltip());
-    label(Label15, "Label15", GroupBox5, {63, 479, 153, 20}, "LT", 5, QStringLiteral("カスタムファイル名設定"));
-    make(CheckBox7, "CheckBox7", GroupBox5, {63, 543, 79, 20}, "LT", 6, QStringLiteral("正規表現"));
-    field(TextField10, "TextField10", GroupBox5, {197, 542, 361, 22}, "LT", 11)->setEnabled(false);
-    label(Label16, "Label16", GroupBox5, {159, 539, 35, 20}, "LT", 12, QStringLiteral("検索"));
-    field(TextField11, "TextField11", GroupBox5, {197, 575, 361, 22}, "LT", 13)->setEnabled(false);
-    label(Label17, "Label17", GroupBox5, {159, 572, 35, 20}, "LT", 14, QStringLiteral("置換"));
-    button(PushButton16, "PushButton16", GroupBox5, {387, 479, 171, 20}, "LT", 15,
+    b.label(Label15, "Label15", GroupBox5, {63, 479, 153, 20}, "LT", 5, QStringLiteral("カスタムファイル名設定"));
+    b.make(CheckBox7, "CheckBox7", GroupBox5, {63, 543, 79, 20}, "LT", 6, QStringLiteral("正規表現"));
+    b.field(TextField10, "TextField10", GroupBox5, {197, 542, 361, 22}, "LT", 11)->setEnabled(false);
+    b.label(Label16, "Label16", GroupBox5, {159, 539, 35, 20}, "LT", 12, QStringLiteral("検索"));
+    b.field(TextField11, "TextField11", GroupBox5, {197, 575, 361, 22}, "LT", 13)->setEnabled(false);
+    b.label(Label17, "Label17", GroupBox5, {159, 572, 35, 20}, "LT", 14, QStringLiteral("置換"));
+    b.button(PushButton16, "PushButton16", GroupBox5, {387, 479, 171, 20}, "LT", 15,
            QStringLiteral("カスタムファイル名初期化"));
     PushButton16->setToolTip(templateKeysTooltip());
-    make(CheckBox10, "CheckBox10", GroupBox5, {38, 418, 520, 20}, "LT", 16, QStringLiteral("タイトル整形"));
+    b.make(CheckBox10, "CheckBox10", GroupBox5, {38, 418, 520, 20}, "LT", 16, QStringLiteral("タイトル整形"));
 
     connect(CheckBox1, &QCheckBox::toggled, this, &Window1::CheckBox1_Action);
     connect(RadioButton5, &QRadioButton::toggled, this, [this](bool on) { if (on) RadioButton5_Action(); });
@@ -435,44 +421,44 @@ void Window1::createSettingsGroups()
     connect(PushButton16, &QPushButton::clicked, this, &Window1::PushButton16_Action);
 }
 
-void Window1::createSearchPage()
+void Window1::createSearchPage(ControlBuilder &b)
 {
     QWidget *page = m_pages[1];
 
-    make(Listbox2, "Listbox2", page, {18, 100, 563, 226}, "LTR", 4);
+    b.make(Listbox2, "Listbox2", page, {18, 100, 563, 226}, "LTR", 4);
     setupList(Listbox2, 8, QStringLiteral("*,20%,15%,10%,10%,0,0,0"), kResultHeadings,
               QAbstractItemView::ExtendedSelection, true, true);
-    button(PushButton9, "PushButton9", page, {501, 68, 80, 20}, "TR", 2, QStringLiteral("リスト登録"));
+    b.button(PushButton9, "PushButton9", page, {501, 68, 80, 20}, "TR", 2, QStringLiteral("リスト登録"));
     // "一括ダウンロード" lives on the download page but is created here.
-    button(PushButton10, "PushButton10", m_pages[0], {454, 702, 127, 20}, "RB", 14, QStringLiteral("一括ダウンロード"));
+    b.button(PushButton10, "PushButton10", m_pages[0], {454, 702, 127, 20}, "RB", 14, QStringLiteral("一括ダウンロード"));
     PushButton10->setEnabled(false);
     PushButton10->setDefault(true);
-    button(PushButton11, "PushButton11", page, {501, 36, 80, 20}, "TR", 3, QStringLiteral("全てクリア"));
-    make(Listbox3, "Listbox3", page, {18, 415, 563, 114}, "LTR", 16);
+    b.button(PushButton11, "PushButton11", page, {501, 36, 80, 20}, "TR", 3, QStringLiteral("全てクリア"));
+    b.make(Listbox3, "Listbox3", page, {18, 415, 563, 114}, "LTR", 16);
     setupList(Listbox3, 9, QStringLiteral("*,20%,15%,10%,10%,0,0,0,0"), kResultHeadings,
               QAbstractItemView::SingleSelection, false, true);
-    label(Label12, "Label12", page, {18, 38, 214, 17}, "LT", 0, QStringLiteral("ダウンロード順番待ちリスト"));
-    label(Label13, "Label13", page, {18, 358, 35, 20}, "LT", 5, QStringLiteral("検索"));
-    field(TextField6, "TextField6", page, {221, 357, 268, 22}, "LTR", 7, QStringLiteral("検索ワード入力欄"));
-    button(PushButton12, "PushButton12", page, {501, 357, 80, 20}, "TR", 14, QStringLiteral("検索"));
-    make(TextArea2, "TextArea2", page, {18, 541, 563, 149}, "LTRB", 17);
+    b.label(Label12, "Label12", page, {18, 38, 214, 17}, "LT", 0, QStringLiteral("ダウンロード順番待ちリスト"));
+    b.label(Label13, "Label13", page, {18, 358, 35, 20}, "LT", 5, QStringLiteral("検索"));
+    b.field(TextField6, "TextField6", page, {221, 357, 268, 22}, "LTR", 7, QStringLiteral("検索ワード入力欄"));
+    b.button(PushButton12, "PushButton12", page, {501, 357, 80, 20}, "TR", 14, QStringLiteral("検索"));
+    b.make(TextArea2, "TextArea2", page, {18, 541, 563, 149}, "LTRB", 17);
     TextArea2->setAcceptRichText(true);
     TextArea2->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     TextArea2->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    button(PushButton13, "PushButton13", page, {408, 702, 173, 20}, "RB", 18, QStringLiteral("順番待ちリストへ登録"));
-    field(TextField7, "TextField7", page, {18, 68, 471, 22}, "LTR", 1, QStringLiteral("URL もしくは Nコードを入力"));
-    make(CheckBox2, "CheckBox2", page, {103, 358, 115, 20}, "LT", 6, QStringLiteral("アダルト"));
-    make(CheckBox3, "CheckBox3", page, {18, 386, 80, 20}, "TR", 8, QStringLiteral("タイトル"));
+    b.button(PushButton13, "PushButton13", page, {408, 702, 173, 20}, "RB", 18, QStringLiteral("順番待ちリストへ登録"));
+    b.field(TextField7, "TextField7", page, {18, 68, 471, 22}, "LTR", 1, QStringLiteral("URL もしくは Nコードを入力"));
+    b.make(CheckBox2, "CheckBox2", page, {103, 358, 115, 20}, "LT", 6, QStringLiteral("アダルト"));
+    b.make(CheckBox3, "CheckBox3", page, {18, 386, 80, 20}, "TR", 8, QStringLiteral("タイトル"));
     CheckBox3->setChecked(true);
-    make(CheckBox4, "CheckBox4", page, {190, 386, 55, 20}, "TR", 10, QStringLiteral("作者"));
-    make(CheckBox5, "CheckBox5", page, {103, 386, 86, 20}, "TR", 9, QStringLiteral("あらすじ"));
-    field(TextField8, "TextField8", page, {381, 385, 108, 22}, "TR", 13, QStringLiteral("除外ワード入力欄"));
-    label(Label14, "Label14", page, {340, 386, 37, 20}, "TR", 12, QStringLiteral("除外："));
-    button(PushButton14, "PushButton14", page, {501, 386, 80, 20}, "TR", 15, QStringLiteral("クリア"));
-    make(CheckBox6, "CheckBox6", page, {249, 386, 86, 20}, "TR", 11, QStringLiteral("キーワード"));
-    label(Label18, "Label18", page, {389, 38, 100, 20}, "TR", 20, QStringLiteral("項目"), Qt::AlignRight);
+    b.make(CheckBox4, "CheckBox4", page, {190, 386, 55, 20}, "TR", 10, QStringLiteral("作者"));
+    b.make(CheckBox5, "CheckBox5", page, {103, 386, 86, 20}, "TR", 9, QStringLiteral("あらすじ"));
+    b.field(TextField8, "TextField8", page, {381, 385, 108, 22}, "TR", 13, QStringLiteral("除外ワード入力欄"));
+    b.label(Label14, "Label14", page, {340, 386, 37, 20}, "TR", 12, QStringLiteral("除外："));
+    b.button(PushButton14, "PushButton14", page, {501, 386, 80, 20}, "TR", 15, QStringLiteral("クリア"));
+    b.make(CheckBox6, "CheckBox6", page, {249, 386, 86, 20}, "TR", 11, QStringLiteral("キーワード"));
+    b.label(Label18, "Label18", page, {389, 38, 100, 20}, "TR", 20, QStringLiteral("項目"), Qt::AlignRight);
     // "適用" of the settings page.
-    button(PushButton15, "PushButton15", m_pages[2], {501, 702, 80, 20}, "LT", 5, QStringLiteral("適用"));
+    b.button(PushButton15, "PushButton15", m_pages[2], {501, 702, 80, 20}, "LT", 5, QStringLiteral("適用"));
 
     connect(Listbox2, &ColorListBox::DoubleClick, this, &Window1::Listbox2_DoubleClick);
     connect(Listbox2, &ColorListBox::Change, this, &Window1::Listbox2_Change);
@@ -484,80 +470,80 @@ void Window1::createSearchPage()
     Listbox3->cellTextPaint = [this](QPainter *g, int row, int column, int x, int y) {
         return Listbox3_CellTextPaint(g, row, column, x, y);
     };
-    connectKeyDown(TextField6, &Window1::TextField6_KeyDown);
+    watchKeys(TextField6);
     connect(PushButton12, &QPushButton::clicked, this, &Window1::PushButton12_Action);
     connect(PushButton13, &QPushButton::clicked, this, &Window1::PushButton13_Action);
-    connectKeyDown(TextField7, &Window1::TextField7_KeyDown);
+    watchKeys(TextField7);
     connect(PushButton14, &QPushButton::clicked, this, &Window1::PushButton14_Action);
     connect(PushButton15, &QPushButton::clicked, this, &Window1::PushButton15_Action);
 }
 
-void Window1::createFolderListPage()
+void Window1::createFolderListPage(ControlBuilder &b)
 {
     QWidget *page = m_pages[3];
     QWidget *searchPage = m_pages[1];
     QWidget *settingsPage = m_pages[2];
 
-    make(Listbox4, "Listbox4", page, {18, 108, 563, 582}, "LTRB", 0);
+    b.make(Listbox4, "Listbox4", page, {18, 108, 563, 582}, "LTRB", 0);
     setupList(Listbox4, 4, QStringLiteral("60%,20%,20%,0%"),
               {QStringLiteral("タイトル"), QStringLiteral("作者"), QStringLiteral("Nコード"), QStringLiteral(" ")},
               QAbstractItemView::ExtendedSelection, true, true);
-    button(PushButton17, "PushButton17", page, {501, 702, 80, 20}, "RB", 1, QStringLiteral("選択登録"));
+    b.button(PushButton17, "PushButton17", page, {501, 702, 80, 20}, "RB", 1, QStringLiteral("選択登録"));
 
-    make(GroupBox6, "GroupBox6", settingsPage, {441, 38, 137, 102}, "LT", 1, QStringLiteral("最新版確認"));
-    make(CheckBox8, "CheckBox8", GroupBox6, {449, 63, 20, 20}, "LT", 0, QString());
+    b.make(GroupBox6, "GroupBox6", settingsPage, {441, 38, 137, 102}, "LT", 1, QStringLiteral("最新版確認"));
+    b.make(CheckBox8, "CheckBox8", GroupBox6, {449, 63, 20, 20}, "LT", 0, QString());
     CheckBox8->setChecked(true);
-    label(Label19, "Label19", GroupBox6, {471, 63, 87, 68}, "LT", 1, QStringLiteral("起動時に最新版があればメッセージを表示する"));
+    b.label(Label19, "Label19", GroupBox6, {471, 63, 87, 68}, "LT", 1, QStringLiteral("起動時に最新版があればメッセージを表示する"));
     Label19->setWordWrap(true);
     Label19->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    label(Label20, "Label20", page, {18, 702, 100, 20}, "LB", 2, QStringLiteral("項目"));
-    button(PushButton18, "PushButton18", page, {18, 38, 80, 20}, "LT", 3, QStringLiteral("表示する"));
-    button(PushButton19, "PushButton19", page, {110, 38, 80, 20}, "LT", 4, QStringLiteral("全てクリア"));
-    button(PushButton20, "PushButton20", page, {380, 38, 81, 20}, "TR", 5, QStringLiteral("リスト読込"));
-    button(PushButton21, "PushButton21", page, {473, 38, 108, 20}, "TR", 6, QStringLiteral("リスト書き出し"));
-    button(PushButton22, "PushButton22", searchPage, {18, 702, 80, 20}, "LB", 21, QStringLiteral("サイトへ"));
-    button(PushButton23, "PushButton23", page, {378, 702, 111, 20}, "RB", 7, QStringLiteral("フォルダを開く"));
-    field(TextField12, "TextField12", page, {265, 70, 224, 20}, "LTR", 8);
-    button(PushButton24, "PushButton24", page, {501, 70, 80, 20}, "TR", 9, QStringLiteral("検索"));
-    make(RadioButton6, "RadioButton6", page, {18, 71, 80, 20}, "LT", 10, QStringLiteral("タイトル"));
+    b.label(Label20, "Label20", page, {18, 702, 100, 20}, "LB", 2, QStringLiteral("項目"));
+    b.button(PushButton18, "PushButton18", page, {18, 38, 80, 20}, "LT", 3, QStringLiteral("表示する"));
+    b.button(PushButton19, "PushButton19", page, {110, 38, 80, 20}, "LT", 4, QStringLiteral("全てクリア"));
+    b.button(PushButton20, "PushButton20", page, {380, 38, 81, 20}, "TR", 5, QStringLiteral("リスト読込"));
+    b.button(PushButton21, "PushButton21", page, {473, 38, 108, 20}, "TR", 6, QStringLiteral("リスト書き出し"));
+    b.button(PushButton22, "PushButton22", searchPage, {18, 702, 80, 20}, "LB", 21, QStringLiteral("サイトへ"));
+    b.button(PushButton23, "PushButton23", page, {378, 702, 111, 20}, "RB", 7, QStringLiteral("フォルダを開く"));
+    b.field(TextField12, "TextField12", page, {265, 70, 224, 20}, "LTR", 8);
+    b.button(PushButton24, "PushButton24", page, {501, 70, 80, 20}, "TR", 9, QStringLiteral("検索"));
+    b.make(RadioButton6, "RadioButton6", page, {18, 71, 80, 20}, "LT", 10, QStringLiteral("タイトル"));
     RadioButton6->setChecked(true);
-    make(RadioButton7, "RadioButton7", page, {110, 71, 61, 20}, "LT", 11, QStringLiteral("作者"));
-    make(RadioButton8, "RadioButton8", page, {173, 71, 80, 20}, "LT", 12, QStringLiteral("Nコード"));
+    b.make(RadioButton7, "RadioButton7", page, {110, 71, 61, 20}, "LT", 11, QStringLiteral("作者"));
+    b.make(RadioButton8, "RadioButton8", page, {173, 71, 80, 20}, "LT", 12, QStringLiteral("Nコード"));
 
     // The hidden controls of the search page: the second site's filters, its
     // detail button, and the two mode check boxes.
-    make(CheckBox11, "CheckBox11", searchPage, {57, 358, 45, 20}, "LT", 22, QStringLiteral("K"));
+    b.make(CheckBox11, "CheckBox11", searchPage, {57, 358, 45, 20}, "LT", 22, QStringLiteral("K"));
     CheckBox11->hide();
-    popup(PopupMenu5, "PopupMenu5", searchPage, {103, 332, 214, 20}, "LT", 23,
+    b.popup(PopupMenu5, "PopupMenu5", searchPage, {103, 332, 214, 20}, "LT", 23,
           {QStringLiteral("指定しない"), QStringLiteral("異世界ファンタジー"), QStringLiteral("現代ファンタジー"),
            QStringLiteral("SF"), QStringLiteral("恋愛"), QStringLiteral("ラブコメ"), QStringLiteral("現代ドラマ"),
            QStringLiteral("ホラー"), QStringLiteral("ミステリー"), QStringLiteral("エッセイ・ノンフィクション"),
            QStringLiteral("歴史・時代・伝奇"), QStringLiteral("創作論・評論"), QStringLiteral("詩・童話・その他")});
-    popup(PopupMenu6, "PopupMenu6", searchPage, {392, 332, 97, 20}, "LT", 24,
+    b.popup(PopupMenu6, "PopupMenu6", searchPage, {392, 332, 97, 20}, "LT", 24,
           {QStringLiteral("指定しない"), QStringLiteral("連載中"), QStringLiteral("完結済")});
-    label(Label21, "Label21", searchPage, {46, 332, 55, 20}, "LT", 25, QStringLiteral("ジャンル"));
-    label(Label22, "Label22", searchPage, {333, 332, 55, 20}, "LT", 26, QStringLiteral("執筆状況"));
-    popup(PopupMenu7, "PopupMenu7", searchPage, {89, 525, 97, 20}, "LT", 27,
+    b.label(Label21, "Label21", searchPage, {46, 332, 55, 20}, "LT", 25, QStringLiteral("ジャンル"));
+    b.label(Label22, "Label22", searchPage, {333, 332, 55, 20}, "LT", 26, QStringLiteral("執筆状況"));
+    b.popup(PopupMenu7, "PopupMenu7", searchPage, {89, 525, 97, 20}, "LT", 27,
           {QStringLiteral("指定しない"), QStringLiteral("〜★9"), QStringLiteral("★10〜"), QStringLiteral("★100〜"),
            QStringLiteral("★500〜"), QStringLiteral("★1,000〜"), QStringLiteral("★2,000〜"), QStringLiteral("★3,000〜"),
            QStringLiteral("★5,000〜"), QStringLiteral("★7,000〜"), QStringLiteral("★10,000〜")});
-    label(Label23, "Label23", searchPage, {46, 525, 42, 20}, "LT", 28, QStringLiteral("★の数"));
-    popup(PopupMenu8, "PopupMenu8", searchPage, {237, 525, 98, 20}, "LT", 29,
+    b.label(Label23, "Label23", searchPage, {46, 525, 42, 20}, "LT", 28, QStringLiteral("★の数"));
+    b.popup(PopupMenu8, "PopupMenu8", searchPage, {237, 525, 98, 20}, "LT", 29,
           {QStringLiteral("指定しない"), QStringLiteral("短編（〜2万文字）"), QStringLiteral("中編（2万文字〜8万文字）"),
            QStringLiteral("長編（8万文字〜）"), QStringLiteral("長編（50万文字〜）"), QStringLiteral("長編（100万文字〜）"),
            QStringLiteral("長編（200万文字〜）"), QStringLiteral("長編（300万文字〜）"),
            QStringLiteral("長編（400万文字〜）"), QStringLiteral("長編（500万文字〜）"),
            QStringLiteral("長編（1,000万文字〜）")});
-    label(Label24, "Label24", searchPage, {194, 525, 42, 20}, "LT", 30, QStringLiteral("文字数"));
+    b.label(Label24, "Label24", searchPage, {194, 525, 42, 20}, "LT", 30, QStringLiteral("文字数"));
     for (QWidget *hidden : {static_cast<QWidget *>(PopupMenu5), static_cast<QWidget *>(PopupMenu6),
                             static_cast<QWidget *>(Label21), static_cast<QWidget *>(Label22),
                             static_cast<QWidget *>(PopupMenu7), static_cast<QWidget *>(Label23),
                             static_cast<QWidget *>(PopupMenu8), static_cast<QWidget *>(Label24)})
         hidden->hide();
-    button(PushButton25, "PushButton25", searchPage, {110, 702, 80, 20}, "LB", 31, QStringLiteral("詳細"));
+    b.button(PushButton25, "PushButton25", searchPage, {110, 702, 80, 20}, "LB", 31, QStringLiteral("詳細"));
     PushButton25->hide();
-    make(CheckBox12, "CheckBox12", searchPage, {221, 702, 148, 20}, "LB", 32, QStringLiteral("待機モード"));
+    b.make(CheckBox12, "CheckBox12", searchPage, {221, 702, 148, 20}, "LB", 32, QStringLiteral("待機モード"));
     CheckBox12->hide();
 
     connect(Listbox4, &ColorListBox::CellAction, this, &Window1::Listbox4_CellAction);
@@ -571,7 +557,7 @@ void Window1::createFolderListPage()
     connect(PushButton21, &QPushButton::clicked, this, &Window1::PushButton21_Action);
     connect(PushButton22, &QPushButton::clicked, this, &Window1::PushButton22_Action);
     connect(PushButton23, &QPushButton::clicked, this, &Window1::PushButton23_Action);
-    connectKeyDown(TextField12, &Window1::TextField12_KeyDown);
+    watchKeys(TextField12);
     connect(PushButton24, &QPushButton::clicked, this, &Window1::PushButton24_Action);
     connect(CheckBox11, &QCheckBox::toggled, this, &Window1::CheckBox11_ValueChanged);
     connect(PushButton25, &QPushButton::pressed, this, &Window1::PushButton25_Pressed);

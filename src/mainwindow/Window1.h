@@ -392,18 +392,20 @@ protected:
     Window1();
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct ControlBuilder;
+
     void Layout();
     void CreateControls();
-    void createDownloadPage();
-    void createSettingsGroups();
-    void createSearchPage();
-    void createFolderListPage();
+    void createDownloadPage(ControlBuilder &b);
+    void createSettingsGroups(ControlBuilder &b);
+    void createSearchPage(ControlBuilder &b);
+    void createFolderListPage(ControlBuilder &b);
     void createChildren();
-    void connectKeyDown(QLineEdit *field, bool (Window1::*handler)(const QString &));
+    // Offers the field's keys to its KeyDown handler first (see eventFilter).
+    void watchKeys(QLineEdit *field);
 
     AnchorLayout *m_layout = nullptr;
     QWidget *m_pages[4] = {};
