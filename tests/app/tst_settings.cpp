@@ -148,6 +148,7 @@ private slots:
     {
         delete window;
         window = nullptr;
+        delete Window1::existing(); // the one the start-up built, if any
         delete desktop;
         desktop = nullptr;
         appDir.reset();
@@ -475,6 +476,51 @@ private slots:
         QCOMPARE(desktop->shown,
                  QStringList{QStringLiteral("メディアがロックされています。初期設定を作れないため起動できませんでした")});
         QVERIFY(!written);
+    }
+
+    // The start-up: the record, the file, the main window with its open
+    // handler, and the stored bounds only when a width above 0 is stored.
+    void startUpAppliesStoredBounds_data()
+    {
+        QTest::addColumn<bool>("withFile");
+        QTest::addColumn<QRect>("stored");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("first run") << false << QRect() << false;
+        QTest::newRow("width 0") << true << QRect(60, 40, 0, 700) << false;
+        QTest::newRow("width below 0") << true << QRect(60, 40, -620, 700) << false;
+        QTest::newRow("width above 0") << true << QRect(60, 40, 620, 700) << true;
+    }
+
+    void startUpAppliesStoredBounds()
+    {
+        QFETCH(bool, withFile);
+        QFETCH(QRect, stored);
+        QFETCH(bool, applied);
+        if (withFile) {
+            prefa p = storedSettings();
+            p.MainWindowLeft = stored.x();
+            p.MainWindowTop = stored.y();
+            p.MainWindowWidth = stored.width();
+            p.MainWindowHeight = stored.height();
+            QVERIFY(PrefFile::write(p));
+        }
+        delete Pref; // before the start-up there is no record
+        Pref = nullptr;
+
+        app->Event_Open();
+        QVERIFY(Pref);
+        QCOMPARE(Pref->UpdateCheck, withFile ? qint64(0) : qint64(1));
+        Window1 *main = Window1::existing();
+        QVERIFY(main);
+        QVERIFY(main->isVisible());
+        // The open handler ran: settings restored, and without a stored
+        // login the request to enter one.
+        QCOMPARE(main->Label11->text(), Pref->DLFolder);
+        QCOMPARE(desktop->shown.isEmpty(), withFile);
+        if (applied)
+            QTRY_COMPARE(main->contentBounds(), stored);
+        else
+            QCOMPARE(main->contentBounds().size(), QSize(600, 740));
     }
 
     void boundsComeBackWithoutDrift()
