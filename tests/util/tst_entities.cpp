@@ -36,6 +36,7 @@ private slots:
     void tableContent();
     void rows_data();
     void rows();
+    void everySlotInOrder();
     void lookups_data();
     void lookups();
     void decoding_data();
@@ -118,6 +119,56 @@ void EntitiesTest::rows()
     const HTMLEntity &row = Entities()[size_t(slot)];
     QCOMPARE(row.Symbol, symbol);
     QCOMPARE(row.Character, QString(QChar(char16_t(code))));
+}
+
+// The whole table, slot by slot: the HTML 4.01 names in their groups' order,
+// each with its standard character (nbsp with a plain space).
+void EntitiesTest::everySlotInOrder()
+{
+    const QStringList names = QStringLiteral(
+        "quot amp lt gt trade iexcl cent pound curren yen brvbar sect uml copy ordf laquo not shy "
+        "reg macr deg plusmn sup2 sup3 acute micro para middot cedil sup1 ordm raquo frac14 frac12 "
+        "frac34 iquest Agrave Aacute Acirc Atilde Auml Aring AElig Ccedil Egrave Eacute Ecirc Euml "
+        "Igrave Iacute Icirc Iuml ETH Ntilde Ograve Oacute Ocirc Otilde Ouml times Oslash Ugrave "
+        "Uacute Ucirc Uuml Yacute THORN szlig agrave aacute acirc atilde auml aring aelig ccedil "
+        "egrave eacute ecirc euml igrave iacute icirc iuml eth ntilde ograve oacute ocirc otilde "
+        "ouml divide oslash ugrave uacute ucirc uuml yacute thorn yuml Alpha Beta Gamma Delta "
+        "Epsilon Zeta Eta Theta Iota Kappa Lambda Mu Nu Xi Omicron Pi Rho Sigma Tau Upsilon Phi Chi "
+        "Psi Omega alpha beta gamma delta epsilon zeta eta theta iota kappa lambda mu nu xi omicron "
+        "pi rho sigmaf sigma tau upsilon phi chi psi omega thetasym upsih piv bull hellip prime "
+        "Prime oline frasl weierp image real alefsym larr uarr rarr darr harr crarr lArr uArr rArr "
+        "dArr hArr forall part exist empty nabla isin notin ni prod sum minus lowast radic prop "
+        "infin ang and or cap cup int there4 sim cong asymp ne equiv le ge sub sup nsub sube supe "
+        "oplus otimes perp sdot lceil rceil lfloor rfloor loz spades clubs hearts diams nbsp")
+        .split(u' ');
+    QCOMPARE(names.size(), EntityCount);
+
+    QList<char16_t> codes = {0x22, 0x26, 0x3C, 0x3E, 0x2122};
+    for (char16_t c = 0xA1; c <= 0xFF; ++c)
+        codes << c;
+    for (char16_t c = 0x391; c <= 0x3A9; ++c)
+        if (c != 0x3A2)
+            codes << c;
+    for (char16_t c = 0x3B1; c <= 0x3C9; ++c)
+        codes << c;
+    codes << 0x3D1 << 0x3D2 << 0x3D6;
+    codes << QList<char16_t>{
+        0x2022, 0x2026, 0x2032, 0x2033, 0x203E, 0x2044, 0x2118, 0x2111, 0x211C, 0x2135, 0x2190,
+        0x2191, 0x2192, 0x2193, 0x2194, 0x21B5, 0x21D0, 0x21D1, 0x21D2, 0x21D3, 0x21D4, 0x2200,
+        0x2202, 0x2203, 0x2205, 0x2207, 0x2208, 0x2209, 0x220B, 0x220F, 0x2211, 0x2212, 0x2217,
+        0x221A, 0x221D, 0x221E, 0x2220, 0x2227, 0x2228, 0x2229, 0x222A, 0x222B, 0x2234, 0x223C,
+        0x2245, 0x2248, 0x2260, 0x2261, 0x2264, 0x2265, 0x2282, 0x2283, 0x2284, 0x2286, 0x2287,
+        0x2295, 0x2297, 0x22A5, 0x22C5, 0x2308, 0x2309, 0x230A, 0x230B, 0x25CA, 0x2660, 0x2663,
+        0x2665, 0x2666, 0x20};
+    QCOMPARE(codes.size(), EntityCount);
+
+    TestHTMLDictionary();
+    for (int slot = 0; slot < EntityCount; ++slot) {
+        const HTMLEntity &row = Entities()[size_t(slot)];
+        const QByteArray where = QByteArray::number(slot) + ' ' + names.at(slot).toLatin1();
+        QVERIFY2(row.Symbol == names.at(slot), where.constData());
+        QVERIFY2(row.Character == QString(QChar(codes.at(slot))), where.constData());
+    }
 }
 
 void EntitiesTest::lookups_data()

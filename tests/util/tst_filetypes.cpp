@@ -91,6 +91,31 @@ void FileTypesTest::contentType_data()
     QTest::newRow("video quicktime") << "video/quicktime" << "";
     QTest::newRow("multipart") << "multipart/form-data" << "";
     QTest::newRow("empty") << "" << "";
+
+    // Every row of the table, in its order.
+    static const char *const table[][2] = {
+        {"text/html", "html"}, {"text/sgml", "sgml"}, {"text/tab-separated-values", "tsv"},
+        {"text/plain", "txt"}, {"text/xml", "xml"}, {"application/pdf", "pdf"},
+        {"application/postscript", "ps"}, {"application/rtf", "rtf"}, {"application/x-tex", "tex"},
+        {"application/java-archiver", "jar"}, {"application/mac-compactpro", "cpt"},
+        {"application/gzip", "gz"}, {"application/x-gzip", "gz"},
+        {"application/mac-binhex40", "hqx"}, {"application/x-sh", "sh"},
+        {"application/x-shar", "shar"}, {"application/x-stuffit", "sit"},
+        {"application/x-tar", "tar"}, {"application/x-compress", "z"}, {"application/zip", "zip"},
+        {"application/x-zip-compressed", "zip"}, {"application/x-director", "swa"},
+        {"application/mspowerpoint", "ppt"}, {"application/ppt", "ppt"},
+        {"application/x-shockwave-flash", "swf"}, {"application/x-perl", "pl"},
+        {"application/activexdocument", "vdb"}, {"image/x-bmp", "bmp"}, {"image/x-ms-bmp", "bmp"},
+        {"image/cgm", "cgm"}, {"image/jpeg", "jpg"}, {"image/x-targa", "tga"},
+        {"image/tiff", "tif"}, {"image/x-bitmap", "bmp"}, {"audio/basic", "au"},
+        {"audio/midi", "mid"}, {"audio/x-midi", "mid"}, {"audio/mpeg", "mp3"},
+        {"audio/x-mpeg", "mp3"}, {"audio/x-pn-realaudio-plugin", "rpm"},
+        {"audio/x-pn-realaudio", "rm"}, {"video/x-ms-asf", "asf"}, {"video/x-msvideo", "avi"},
+        {"video/vnd", "viv"}, {"video/mpeg", "mpg"}, {"video/x-mpeg", "mpg"}, {"video/flv", "flv"},
+        {"vide/x-ms-asf", "asf"}, {"vide/x-msvideo", "avi"}, {"vide/vnd", "viv"},
+        {"vide/x-mpeg", "mpg"}, {"vide/flv", "flv"}};
+    for (const auto &row : table)
+        QTest::addRow("table %s", row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
 }
 
 void FileTypesTest::contentType()
@@ -129,6 +154,16 @@ void FileTypesTest::content_data()
     QTest::newRow("two-byte brand") << ftyp("qt") << "mov";
     QTest::newRow("brand cut short") << ftyp("q") << "";
     QTest::newRow("brand field missing") << bytes({0, 0, 0, 0x20}) + "ftyp" << "";
+    // Every brand row, in its order; three- and two-letter keys ignore what follows.
+    static const char *const brands[][2] = {
+        {"isom", "mp4"}, {"mp42", "mp4"}, {"mp41", "mp4"}, {"avc1", "mp4"}, {"iso2", "mp4"},
+        {"mp71", "mp4"}, {"MSNV", "mp4"}, {"MDAS", "mp4"}, {"MDSx", "mp4"}, {"MDXx", "mp4"},
+        {"3g2a", "3g2"}, {"3ge6", "3gp"}, {"3gp4", "3gp"}, {"3gg6", "3gp"}, {"3gr6", "3gp"},
+        {"3gs7", "3gp"}, {"dvr1", "dvb"}, {"F4V ", "f4v"}, {"F4P ", "f4p"}, {"F4A ", "f4a"},
+        {"F4B ", "f4b"}, {"JP2 ", "jp2"}, {"jpm ", "jpm"}, {"jpx ", "jpx"}, {"KDDI", "3g2"},
+        {"M4A ", "m4a"}, {"M4B ", "m4b"}, {"M4P ", "m4p"}, {"M4V ", "m4v"}, {"qt  ", "mov"}};
+    for (const auto &row : brands)
+        QTest::addRow("brand %s", row[0]) << ftyp(row[0]) << QString::fromLatin1(row[1]);
     // compound documents
     QTest::newRow("doc") << compound(bytes({0xEC, 0xA5, 0xC1})) << "doc";
     QTest::newRow("xls") << compound(bytes({0x09, 0x08, 0x10})) << "xls";
@@ -171,21 +206,32 @@ void FileTypesTest::content_data()
     QTest::newRow("exe") << bytes({0x4D, 0x5A, 0x90, 0, 3, 0, 0, 0, 4, 0}) << "exe";
     QTest::newRow("wmv") << bytes({0x30, 0x26, 0xB2, 0x75, 0x8E, 0x66, 0xCF, 0x11, 0xA6, 0xD9}) << "wmv";
     QTest::newRow("wmv in avi") << QByteArray("RIFF....vidsWMV3") << "wmv";
+    QTest::newRow("wmv in avi, lower case") << QByteArray("RIFF....vidswmv3") << "wmv";
     QTest::newRow("flv") << QByteArray("FLV\x01\x05") << "flv";
     QTest::newRow("swf") << QByteArray("FWS\x04") << "swf";
     QTest::newRow("divx") << QByteArray("RIFF....DX50") << "divx";
+    QTest::newRow("divx vidsDIVX") << QByteArray("RIFF....vidsDIVX") << "divx";
+    QTest::newRow("divx vidsdivx") << QByteArray("RIFF....vidsdivx") << "divx";
     QTest::newRow("avi xvid") << QByteArray("RIFF....XVID") << "avi";
+    QTest::newRow("avi mjpg") << QByteArray("RIFF....vidsmjpg") << "avi";
+    QTest::newRow("avi x264") << QByteArray("RIFF....vidsx264") << "avi";
+    QTest::newRow("avi mp43") << QByteArray("RIFF....vidsmp43") << "avi";
     QTest::newRow("avi MP43") << QByteArray("RIFF....vidsMP43") << "avi";
     QTest::newRow("mpg") << bytes({0, 0, 1, 0xBA, 0x44, 0, 4}) << "mpg";
+    QTest::newRow("mpg 21") << bytes({0, 0, 1, 0xBA, 0x21, 0, 1}) << "mpg";
     QTest::newRow("mp3") << QByteArray("ID3\x03") << "mp3";
     QTest::newRow("rtf") << QByteArray("{\\rtf1\\ansi") << "rtf";
     QTest::newRow("sit") << QByteArray("StuffIt (c)") << "sit";
     QTest::newRow("sitx") << QByteArray("StuffIt!") << "sitx";
     QTest::newRow("dmg 78 DA") << bytes({0x78, 0xDA, 1}) << "dmg";
+    QTest::newRow("dmg 78 01") << bytes({0x78, 0x01}) << "dmg";
+    QTest::newRow("dmg 78 5E") << bytes({0x78, 0x5E, 0x73, 0x0D, 0x62, 0x62, 0x60, 0x60}) << "dmg";
     QTest::newRow("dmg disk imagS") << QByteArray("xxdisk imagS HFS") << "dmg";
     QTest::newRow("img") << padTo("y", 1024, '\x01') + "BD" << "img";
     QTest::newRow("img, one byte short") << padTo("y", 1024, '\x01') + "B" << "";
     QTest::newRow("dwg AC1.50") << QByteArray("AC1.50") << "dwg";
+    QTest::newRow("dwg AC2.10") << QByteArray("AC2.10") << "dwg";
+    QTest::newRow("dwg, other version") << QByteArray("AC1.40") << "";
     QTest::newRow("dwg AC10") << QByteArray("AC1015") << "dwg";
     QTest::newRow("AC alone") << QByteArray("AC") << "";
     QTest::newRow("Apple_HFS") << padTo("y", 1500, '\x01') + "disk image Apple_HFS" << "dmg";
