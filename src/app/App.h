@@ -44,4 +44,8 @@ public:
 
 private:
     void bindMenuCommands(MenuBar1 *bar);
+
+    // Set when the preference file is there but could not be read: this
+    // run's record holds none of its settings, so no write may replace it.
+    bool m_keepPrefFile = false;
 };

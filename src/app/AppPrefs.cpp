@@ -6,19 +6,33 @@
 #include "app/PrefWindow.h"
 #include "app/prefa.h"
 
+#include <QDir>
+
 void App::MP_PrefRead()
 {
     if (!Pref)
         Pref = new prefa;
-    if (PrefFile::read(*Pref) == PrefFile::ReadOutcome::Locked) {
+    m_keepPrefFile = false;
+    switch (PrefFile::read(*Pref)) {
+    case PrefFile::ReadOutcome::Locked:
         Desktop::messageBox(QStringLiteral("メディアがロックされています。初期設定を作れないため起動できませんでした"));
         requestQuit();
+        break;
+    case PrefFile::ReadOutcome::Unreadable:
+        m_keepPrefFile = true;
+        Desktop::messageBox(QStringLiteral("設定ファイルを読み込めないため起動できませんでした") + QLatin1Char('\n')
+                            + QDir::toNativeSeparators(PrefFile::filePath()));
+        requestQuit();
+        break;
+    case PrefFile::ReadOutcome::Read:
+    case PrefFile::ReadOutcome::NoFile:
+        break;
     }
 }
 
 bool App::MP_PrefWrite()
 {
-    if (!Pref)
+    if (!Pref || m_keepPrefFile)
         return false;
     return PrefFile::write(*Pref);
 }

@@ -209,6 +209,8 @@ ReadOutcome read(prefa &pref)
             const QString all = QString::fromUtf8(file.readAll());
             static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
             fromLines(all.split(lineEnd), pref);
+        } else if (!locked) {
+            outcome = ReadOutcome::Unreadable;
         }
     } else {
         setFirstRunValues(pref);

@@ -52,10 +52,12 @@ void fillDefaultLists(prefa &pref);
 // the update notice on.
 void setFirstRunValues(prefa &pref);
 
-enum class ReadOutcome { Read, NoFile, Locked };
+enum class ReadOutcome { Read, NoFile, Locked, Unreadable };
 // The whole reader: fields from the file, or the first-run values, then the
 // default lists. On Locked the caller reports and quits; the record has
-// still been filled as far as possible.
+// still been filled as far as possible. Unreadable: the file is there but
+// could not be read, so the record holds none of its settings and must not
+// be written over it.
 ReadOutcome read(prefa &pref);
 // Writes the whole file anew, all or nothing (the old file stays until the
 // new one is complete), readable by its owner only. False when the folder is

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -341,6 +342,31 @@ private slots:
         QCOMPARE(PrefFile::read(p), PrefFile::ReadOutcome::Locked);
         QVERIFY(!PrefFile::write(p));
         qputenv("HOME", QFile::encodeName(home.path()));
+    }
+
+    // Something that exists but cannot be read stands where the file goes.
+    void unreadableFile_data()
+    {
+        QTest::addColumn<bool>("socket");
+        QTest::newRow("a folder") << false;
+        QTest::newRow("a socket") << true;
+    }
+
+    void unreadableFile()
+    {
+        QFETCH(bool, socket);
+        QLocalServer server;
+        if (socket)
+            QVERIFY(server.listen(prefPath()));
+        else
+            QVERIFY(QDir().mkpath(prefPath()));
+
+        prefa p;
+        QCOMPARE(PrefFile::read(p), PrefFile::ReadOutcome::Unreadable);
+        // Not taken for a first run either.
+        QVERIFY(p.DLFolder.isEmpty());
+        QCOMPARE(p.UpdateCheck, 0);
+        QCOMPARE(p.Moji_CodeList, PrefFile::defaultCodeList());
     }
 
     void storeProblems_data()

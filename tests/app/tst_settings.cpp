@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocalServer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -521,6 +522,29 @@ private slots:
             QTRY_COMPARE(main->contentBounds(), stored);
         else
             QCOMPARE(main->contentBounds().size(), QSize(600, 740));
+    }
+
+    void unreadableFileStopsTheStartAndIsKept()
+    {
+        // A socket where the file goes: it is there, nobody can read it, and
+        // a write could replace it.
+        QLocalServer blocker;
+        QVERIFY(blocker.listen(prefPath()));
+        app->MP_PrefRead();
+        QCoreApplication::removePostedEvents(qApp, QEvent::MetaCall); // the request to quit
+        QCOMPARE(desktop->shown.size(), 1);
+        QVERIFY(desktop->shown.first().startsWith(QStringLiteral("設定ファイルを読み込めないため起動できませんでした\n")));
+        QVERIFY(desktop->shown.first().endsWith(QDir::toNativeSeparators(prefPath())));
+        Pref->UserID = QStringLiteral("not from the file");
+        QVERIFY(!app->MP_PrefWrite());
+        QVERIFY(!QFileInfo(prefPath()).isFile());
+
+        // A later read that succeeds lets the writes through again.
+        blocker.close();
+        QVERIFY(PrefFile::write(storedSettings()));
+        app->MP_PrefRead();
+        QVERIFY(app->MP_PrefWrite());
+        QCOMPARE(readBack().UserID, storedSettings().UserID);
     }
 
     void boundsComeBackWithoutDrift()
