@@ -621,12 +621,18 @@ void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
 
     MP_GMT(header);
 
-    const bool http11 = startsWithNoCase(header, QByteArray("HTTP/1.1"));
-    const double total = m_reception.totalSize();
-    if (total == 0 && !m_reception.chunked()) {
-        emit DownloadInfo(FileName, http11, ORiginalURL, p_RedirectSoce + header, ModifiedDate, -1);
+    // An answer that announces neither a length nor chunked coding is
+    // summed up with the version flag off and no known size; a length of 0
+    // still counts as announced.
+    bool lengthAnnounced = false;
+    for (const auto &line : headerLines(header))
+        lengthAnnounced = lengthAnnounced || line.first == "content-length";
+    if (!lengthAnnounced && !m_reception.chunked()) {
+        emit DownloadInfo(FileName, false, ORiginalURL, p_RedirectSoce + header, ModifiedDate, -1);
         return;
     }
+    const bool http11 = startsWithNoCase(header, QByteArray("HTTP/1.1"));
+    const double total = m_reception.totalSize();
     if (DownloadRestriction > 0 && DownloadRestriction >= total) {
         MP_Error(SizeRestricted, 0);
         return;

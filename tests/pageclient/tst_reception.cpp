@@ -180,6 +180,53 @@ private slots:
         QCOMPARE(reception.text(), redirect + ChunkedHeader + "hello");
     }
 
+    void successHeaderIsSummed_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<double>("restriction");
+        QTest::addColumn<QStringList>("events");
+
+        const QByteArray body = "\r\n\r\nbody";
+        QTest::newRow("length, HTTP/1.1") << "HTTP/1.1 200 OK\r\nContent-Length: 4" + body << 0.0
+                                          << QStringList{"DownloadInfo || true 4", "Soce"};
+        QTest::newRow("length, HTTP/1.0") << "HTTP/1.0 206 Partial\r\nCONTENT-LENGTH: 4" + body << 0.0
+                                          << QStringList{"DownloadInfo || false 4", "Soce"};
+        QTest::newRow("no length: version flag off") << "HTTP/1.1 200 OK\r\nX-A: b" + body << 0.0
+                                                     << QStringList{"DownloadInfo || false -1"};
+        QTest::newRow("length 0 is still announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")
+                                                     << 0.0 << QStringList{"DownloadInfo || true 0"};
+        QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") << 0.0
+                                 << QStringList{"DownloadInfo || true -1"};
+        QTest::newRow("file name from the disposition")
+            << "HTTP/1.1 200 OK\r\nContent-Disposition: attachment; filename=\"my file.txt\"; size=4\r\n"
+               "Content-Length: 4" + body
+            << 0.0 << QStringList{"DownloadInfo |my file.txt| true 4", "Soce"};
+        QTest::newRow("size restriction reached") << "HTTP/1.1 200 OK\r\nContent-Length: 4" + body << 4.0
+                                                  << QStringList{"Soce", "DownloadError 12"};
+        QTest::newRow("size restriction below the length") << "HTTP/1.1 200 OK\r\nContent-Length: 4" + body << 3.0
+                                                           << QStringList{"DownloadInfo || true 4", "Soce"};
+    }
+
+    void successHeaderIsSummed()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(double, restriction);
+        InfoDownloadSocket client;
+        Recorder recorder(client);
+        connect(&client, &InfoDownloadSocket::DownloadInfo, this,
+                [&recorder](const QString &fileName, bool http11, const QString &, const QByteArray &header,
+                            const QDateTime &, double total) {
+                    recorder.events << QStringLiteral("DownloadInfo |%1| %2 %3")
+                                           .arg(fileName, http11 ? QStringLiteral("true") : QStringLiteral("false"))
+                                           .arg(total);
+                    QVERIFY(header.startsWith("HTTP/1."));
+                });
+        startFetch(client);
+        client.DownloadRestriction = restriction;
+        client.Event_DataAvailable(answer);
+        QTEST(recorder.events, "events");
+    }
+
     void statusLineOnlyAtAnswerStart()
     {
         InfoDownloadSocket client;
