@@ -63,6 +63,8 @@ QByteArray redirect(const QByteArray &location, const QList<QByteArray> &extra =
 
 } // namespace
 
+Q_DECLARE_METATYPE(TestServer::Reply)
+
 class ClientTest : public QObject
 {
     Q_OBJECT
@@ -289,19 +291,38 @@ private slots:
         }
     }
 
-    void silentServerTimesOut()
+    void timeOutCountsSilenceOnly_data()
     {
+        // With the timers sped up 50 times the client gives up after 200 ms
+        // without a packet.
+        const QByteArray whole = "HTTP/1.0 200 OK\r\n\r\none two three four";
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<int>>("errors");
+        QTest::newRow("silent server") << Reply{{}, false} << QByteArray() << QList<int>{InfoDownloadSocket::TimedOut};
+        QTest::newRow("slow but steady, longer than the time-out in all")
+            << Reply{{whole.left(20), whole.mid(20, 4), whole.mid(24, 4), whole.mid(28, 6), whole.mid(34)}, true, 120}
+            << whole << QList<int>{};
+        QTest::newRow("stalls after the header")
+            << Reply{{whole.left(24), whole.mid(24)}, true, 1500} << whole.left(24)
+            << QList<int>{InfoDownloadSocket::TimedOut};
+    }
+
+    void timeOutCountsSilenceOnly()
+    {
+        QFETCH(Reply, reply);
         TestServer server;
         QVERIFY(server.listen());
-        server.enqueue(Reply{{}, false});
+        server.enqueue(reply);
         ModeTimer::setSpeedUpForTesting(50);
         Fetch fetch;
         fetch.start(url(server, QStringLiteral("/slow")));
         const bool ended = fetch.waitForEnd();
         ModeTimer::setSpeedUpForTesting(1);
         QVERIFY(ended);
-        QCOMPARE(fetch.texts, QList<QByteArray>{QByteArray()});
-        QCOMPARE(fetch.errors, QList<int>{InfoDownloadSocket::TimedOut});
+        QFETCH(QByteArray, text);
+        QCOMPARE(fetch.texts, QList<QByteArray>{text});
+        QTEST(fetch.errors, "errors");
     }
 
     void closeWithoutLengthDeliversOnce()

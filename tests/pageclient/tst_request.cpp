@@ -224,6 +224,49 @@ private slots:
         QVERIFY(client.FormSendText.isEmpty());
     }
 
+    void redirectHopCarriesCookiesAndCredentials_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QByteArray>("location");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("cookie");
+        QTest::addColumn<bool>("credentials");
+
+        QTest::newRow("relative, same origin") << "https://host/start" << QByteArray("/next")
+                                               << "https://host/next" << true << true;
+        QTest::newRow("absolute, same origin") << "https://host/start" << QByteArray("https://host/next")
+                                               << "https://host/next" << true << true;
+        QTest::newRow("TLS to plain on the same host") << "https://host/start" << QByteArray("http://host/next")
+                                                       << "http://host/next" << false << false;
+        QTest::newRow("plain to TLS on the same host") << "http://host/start" << QByteArray("https://host/next")
+                                                       << "https://host/next" << true << false;
+        QTest::newRow("another host") << "https://host/start" << QByteArray("https://other/next")
+                                      << "https://other/next" << false << false;
+    }
+
+    void redirectHopCarriesCookiesAndCredentials()
+    {
+        QFETCH(QString, start);
+        QFETCH(QByteArray, location);
+        QFETCH(bool, cookie);
+        QFETCH(bool, credentials);
+        ProbeClient client;
+        client.MP_Initialize();
+        client.p_ContentsCheck = true;
+        client.AuthorizationID = QStringLiteral("me");
+        client.AuthorizationPass = QStringLiteral("pw");
+        client.AuthorizationOption = 1;
+        client.MP_DownloadStart(start);
+        client.Event_DataAvailable("HTTP/1.1 302 Found\r\nSet-Cookie: ses=1; Path=/\r\nLocation: " + location
+                                   + "\r\n\r\n");
+        QCOMPARE(client.lastError, -1);
+        QCOMPARE(client.connects, 2);
+        QTEST(client.ORiginalURL, "next");
+        const QByteArray request = client.request();
+        QCOMPARE(request.contains("\r\nCookie: ses=1; \r\n"), cookie);
+        QCOMPARE(request.contains("\r\nAuthorization: Basic bWU6cHc=\r\n"), credentials);
+    }
+
     void headerReadersLowerTheNameOnly()
     {
         const QByteArray packet = "HTTP/1.1 200 OK\r\nSET-COOKIE: A=B\r\nSet-cookie: C=D\r\n"
