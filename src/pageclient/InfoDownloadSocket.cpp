@@ -546,7 +546,10 @@ bool InfoDownloadSocket::deliver(const QByteArray &text)
         // Marked before the owner hears of it: a nested event loop in the
         // owner's handler must not lead to a second delivery.
         m_reception.p_SoceEventCheck = true;
-        emit Soce(text);
+        // Handlers get a text of their own: one that resets the client must
+        // not empty it under the handlers after it.
+        const QByteArray own = text;
+        emit Soce(own);
     }
     return generation == m_generation;
 }

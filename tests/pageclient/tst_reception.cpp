@@ -328,6 +328,18 @@ private slots:
         QCOMPARE(deliveries, 1);
     }
 
+    void deliveredTextOutlivesAResetByTheOwner()
+    {
+        // One handler resets the client at once; a handler after it still
+        // gets the whole text.
+        InfoDownloadSocket client;
+        connect(&client, &InfoDownloadSocket::Soce, this, [&client] { client.MP_Initialize(); });
+        Recorder recorder(client);
+        startFetch(client);
+        client.Event_DataAvailable(plainAnswer("body"));
+        QCOMPARE(recorder.texts, QList<QByteArray>{plainAnswer("body")});
+    }
+
     void ownerRestartInsideFailureIsLeftAlone()
     {
         // The owner answers a failed fetch by starting a new one from its
