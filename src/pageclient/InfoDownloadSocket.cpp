@@ -149,18 +149,7 @@ InfoDownloadSocket::InfoDownloadSocket(QObject *parent) : QObject(parent)
     CustomHeader = QStringList(CustomHeaderCount, QString());
     CustomHeaderUse = QList<bool>(CustomHeaderCount, false);
 
-    m_socket = new QSslSocket(this);
-    // The client speaks to a proxy itself when given one; the system's proxy
-    // settings do not apply.
-    m_socket->setProxy(QNetworkProxy::NoProxy);
-    connect(m_socket, &QSslSocket::connected, this, [this] {
-        if (!SSLcheck)
-            Event_Connected();
-    });
-    connect(m_socket, &QSslSocket::encrypted, this, [this] { Event_Connected(); });
-    connect(m_socket, &QSslSocket::readyRead, this, &InfoDownloadSocket::onReadyRead);
-    connect(m_socket, &QSslSocket::errorOccurred, this, &InfoDownloadSocket::onSocketError);
-    connect(m_socket, &QSslSocket::disconnected, this, &InfoDownloadSocket::onDisconnected);
+    newSocket();
 
     m_timeOut = new ModeTimer(0, ModeTimer::Off, this);
     connect(m_timeOut, &ModeTimer::action, this, [this] {
@@ -175,6 +164,30 @@ InfoDownloadSocket::~InfoDownloadSocket()
     m_connectionOpen = false;
     m_socket->disconnect(this);
     m_socket->abort();
+}
+
+// Every connection gets a socket of its own, so that nothing an earlier
+// connection still reports (a close after a redirect has moved on, say) can
+// reach the next one.
+void InfoDownloadSocket::newSocket()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->abort();
+        m_socket->deleteLater();
+    }
+    m_socket = new QSslSocket(this);
+    // The client speaks to a proxy itself when given one; the system's proxy
+    // settings do not apply.
+    m_socket->setProxy(QNetworkProxy::NoProxy);
+    connect(m_socket, &QSslSocket::connected, this, [this] {
+        if (!SSLcheck)
+            Event_Connected();
+    });
+    connect(m_socket, &QSslSocket::encrypted, this, [this] { Event_Connected(); });
+    connect(m_socket, &QSslSocket::readyRead, this, &InfoDownloadSocket::onReadyRead);
+    connect(m_socket, &QSslSocket::errorOccurred, this, &InfoDownloadSocket::onSocketError);
+    connect(m_socket, &QSslSocket::disconnected, this, &InfoDownloadSocket::onDisconnected);
 }
 
 // ---------------------------------------------------------------- reset
@@ -328,6 +341,7 @@ void InfoDownloadSocket::MP_DownloadStart2(const QString &)
     }
 
     dropConnection();
+    newSocket();
     p_ConnectTime += 1;
     m_reception.beginAnswer();
     m_connectionOpen = true;

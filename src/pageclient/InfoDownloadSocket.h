@@ -168,6 +168,8 @@ private:
     void finish();
     // Closes the connection without reporting anything.
     void dropConnection();
+    // Replaces the socket with a fresh one for the next connection.
+    void newSocket();
     void onReadyRead();
     void onSocketError();
     void onDisconnected();
