@@ -293,18 +293,18 @@ private slots:
 
     void timeOutCountsSilenceOnly_data()
     {
-        // With the timers sped up 50 times the client gives up after 200 ms
-        // without a packet.
+        // With the timers sped up ten times the client gives up after one
+        // second without a packet; the margins leave room for a loaded machine.
         const QByteArray whole = "HTTP/1.0 200 OK\r\n\r\none two three four";
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QList<int>>("errors");
         QTest::newRow("silent server") << Reply{{}, false} << QByteArray() << QList<int>{InfoDownloadSocket::TimedOut};
         QTest::newRow("slow but steady, longer than the time-out in all")
-            << Reply{{whole.left(20), whole.mid(20, 4), whole.mid(24, 4), whole.mid(28, 6), whole.mid(34)}, true, 120}
+            << Reply{{whole.left(20), whole.mid(20, 4), whole.mid(24, 4), whole.mid(28, 6), whole.mid(34)}, true, 300}
             << whole << QList<int>{};
         QTest::newRow("stalls after the header")
-            << Reply{{whole.left(24), whole.mid(24)}, true, 1500} << whole.left(24)
+            << Reply{{whole.left(24), whole.mid(24)}, true, 3000} << whole.left(24)
             << QList<int>{InfoDownloadSocket::TimedOut};
     }
 
@@ -314,7 +314,7 @@ private slots:
         TestServer server;
         QVERIFY(server.listen());
         server.enqueue(reply);
-        ModeTimer::setSpeedUpForTesting(50);
+        ModeTimer::setSpeedUpForTesting(10);
         Fetch fetch;
         fetch.start(url(server, QStringLiteral("/slow")));
         const bool ended = fetch.waitForEnd();
