@@ -208,13 +208,6 @@ Window1::PrefSave Window1::MP_PrefSave()
     return problems.isEmpty() ? PrefSave::Saved : PrefSave::Refused;
 }
 
-void Window1::MP_LoginIndicator()
-{
-    const bool usable =
-        Pref && Pref->NarouCookie.left(6).compare(QLatin1String("userl="), Qt::CaseInsensitive) == 0;
-    Label25->setText(usable ? QStringLiteral("OK") : QString());
-}
-
 // ---------------------------------------------------------------------------
 // Tab panel
 

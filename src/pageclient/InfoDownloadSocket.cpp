@@ -35,21 +35,6 @@ bool startsWithNoCase(const QByteArray &text, const QByteArray &prefix)
     return text.left(prefix.size()).toLower() == prefix.toLower();
 }
 
-// The leading decimal number of a text, 0 when it does not begin with one;
-// values too large for the type read as -1.
-qint64 leadingNumber(const QString &text)
-{
-    qint64 value = 0;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            break;
-        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
-            return -1;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
-
 // Every letter-case form of the literal name replaced by the given form.
 QByteArray replaceNoCase(const QByteArray &text, const QString &name, const QString &replacement)
 {
@@ -296,7 +281,7 @@ void InfoDownloadSocket::MP_DownloadStart(const QString &url, const QString &fol
         Host = host;
     }
 
-    const qint64 port = leadingNumber(MG_nthField(authority, QStringLiteral(":"), 2));
+    const qint64 port = InfoReception::leadingNumber(MG_nthField(authority, QStringLiteral(":"), 2).toLatin1());
     TruePort = port;
     TrueHost = host;
     if (Host.isEmpty())

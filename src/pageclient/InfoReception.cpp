@@ -2,19 +2,22 @@
 
 #include <QList>
 
-namespace {
+#include <limits>
 
-// The leading decimal digits of the bytes, 0 when there are none.
-int leadingNumber(const QByteArray &bytes)
+qint64 InfoReception::leadingNumber(const QByteArray &bytes)
 {
-    int value = 0;
+    qint64 value = 0;
     for (const char c : bytes) {
         if (c < '0' || c > '9')
             break;
+        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
+            return -1;
         value = value * 10 + (c - '0');
     }
     return value;
 }
+
+namespace {
 
 int hexDigit(char c)
 {
@@ -94,8 +97,8 @@ InfoReception::Step InfoReception::feed(const QByteArray &packet, bool keepText)
             HeaderSoce = p_Buffer.mid(m_answerStart, m_bodyStart - m_answerStart);
             m_pendingBody = p_Buffer.mid(m_bodyStart);
             step.header = true;
-            step.minorVersion = leadingNumber(HeaderSoce.mid(7, 1));
-            step.status = leadingNumber(HeaderSoce.mid(9, 3));
+            step.minorVersion = int(leadingNumber(HeaderSoce.mid(7, 1)));
+            step.status = int(leadingNumber(HeaderSoce.mid(9, 3)));
             readBodyEnd();
             m_phase = Phase::HeaderRead;
             if (!keepText)

@@ -18,6 +18,10 @@ public:
     // Beyond this many held bytes the text is handed over unfinished.
     static constexpr qsizetype SizeBound = 102400;
 
+    // The decimal number the bytes begin with: 0 when they begin with no
+    // digit, -1 when it is too large to hold.
+    static qint64 leadingNumber(const QByteArray &bytes);
+
     struct Step
     {
         bool header = false;     // an answer's header was completed by this packet

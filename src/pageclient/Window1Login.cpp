@@ -34,18 +34,6 @@ bool isLoginCookie(const QString &cookie)
     return cookie.left(6).compare(QLatin1String("userl="), Qt::CaseInsensitive) == 0;
 }
 
-// The leading decimal digits of the bytes, 0 when there are none.
-qint64 leadingNumber(const QByteArray &bytes)
-{
-    qint64 value = 0;
-    for (const char c : bytes) {
-        if (c < '0' || c > '9')
-            break;
-        value = value * 10 + (c - '0');
-    }
-    return value;
-}
-
 } // namespace
 
 bool Window1::MP_Login()
@@ -54,8 +42,7 @@ bool Window1::MP_Login()
         return true;
 
     Pref->NarouCookie.clear();
-    // The indicator follows the stored cookie, which is gone now.
-    Label25->setText(QString());
+    MP_LoginIndicator();
 
     if (!Pref->UserID.isEmpty() && !Pref->Password.isEmpty()) {
         InfoDownloadSocket3->MP_Initialize();
@@ -88,7 +75,13 @@ void Window1::MP_SetCookie(const QByteArray &answer)
     piece = myNTFCF::MG_nthField(piece, QByteArray(";"), 1);
     piece = myNTFCF::MG_nthField(piece, QByteArray("\n"), 1);
     Pref->NarouCookie = QString::fromUtf8(piece.trimmed());
-    Label25->setText(isLoginCookie(Pref->NarouCookie) ? QStringLiteral("OK") : QString());
+    MP_LoginIndicator();
+}
+
+// "OK" beside the login fields: only while the stored cookie is a login.
+void Window1::MP_LoginIndicator()
+{
+    Label25->setText(Pref && isLoginCookie(Pref->NarouCookie) ? QStringLiteral("OK") : QString());
 }
 
 void Window1::MP_UpdateCheck()
@@ -108,10 +101,10 @@ void Window1::InfoDownloadSocket4_Soce(const QByteArray &text)
     // maximum on its first line, a message on its second.
     const QByteArray body = myNTFCF::MG_nthField(text, QByteArray("\r\n\r\n"), 2);
     const QByteArray code = body.left(1);
-    const qint64 latest = leadingNumber(body.mid(1, 3));
+    const qint64 latest = InfoReception::leadingNumber(body.mid(1, 3));
     const QString message = QString::fromUtf8(myNTFCF::MG_nthField(body, QByteArray("\n"), 2));
 
-    const qint64 queueMaximum = leadingNumber(body.mid(4, 1));
+    const qint64 queueMaximum = InfoReception::leadingNumber(body.mid(4, 1));
     if (queueMaximum > 0)
         p_SaidaiSu = queueMaximum;
 
