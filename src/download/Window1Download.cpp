@@ -9,22 +9,6 @@
 // Episode download controller: the handlers of the download tab, the queue
 // controls and the download timers, and the download operations.
 
-void Window1::PushButton4_Action() {}
-void Window1::PushButton3_Action() {}
-void Window1::PushButton2_Action() {}
-// Return in the address field fetches the list and goes no further.
-bool Window1::TextField2_KeyDown(const QString &key)
-{
-    if (key == QLatin1String("\r")) {
-        PushButton2->click();
-        return true;
-    }
-    return false;
-}
-void Window1::Listbox1_Change() {}
-void Window1::Listbox1_CellAction(int, int) {}
-bool Window1::Listbox1_CellClick(int, int, int, int) { return false; }
-bool Window1::Listbox1_MouseDown(int, int) { return false; }
 void Window1::PushButton1_Action() {}
 void Window1::Listbox2_DoubleClick() {}
 void Window1::Listbox2_Change() {}
@@ -38,15 +22,12 @@ bool Window1::TextField7_KeyDown(const QString &key)
         PushButton9->click();
     return false;
 }
-void Window1::InfoDownloadSocket1_Soce(const QByteArray &) {}
 void Window1::DownloadTimer1_Action() {}
-void Window1::DownloadPageTimer1_Action() {}
 void Window1::RetryTimer_Action() {}
 void Window1::NextTimer_Action() {}
 void Window1::DownloadMain_FileReceived(const QString &, int, const QString &) {}
 void Window1::AutoNextTimer_Action() {}
 void Window1::CountDownTimer_Action() {}
-void Window1::Info1URLConnection_ContentReceived(const QString &, int, const QByteArray &) {}
 
 void Window1::MP_SingleDownloadStart(const QString &, const QString &, qint64, const QString &) {}
 bool Window1::MP_DownloadFolder() { return false; }
@@ -54,7 +35,6 @@ QString Window1::MP_DownloadFolderSelect() { return {}; }
 void Window1::MP_Stop() {}
 QString Window1::MP_RefererSet(const QString &) { return {}; }
 void Window1::MP_FormGetDownload() {}
-void Window1::MP_DLfolderOpen() {}
 void Window1::MP_AllStop() {}
 void Window1::MP_ProgressCheck() {}
 void Window1::MP_NextDownload(bool) {}

@@ -372,6 +372,10 @@ public:
     void MP_TonTCP2(const QString &message);
     void MP_TonTCP1(const QString &message);
     void MP_TonDLText(const QString &text);
+    // The text conversion chain: width, character code and line end as the
+    // three text popups choose; records the choices in p_Hankakumoji,
+    // p_TextCode and p_Kaigyo.
+    QByteArray MP_ConvertText(const QString &text);
 
     // ---- Settings-tab working state (defined with the settings handlers) ----
     // True while Event_Open puts the stored settings into the controls: a
@@ -387,6 +391,30 @@ public:
 
     // ---- Page-client working state (defined with the login and version check) ----
     // (reserved for src/pageclient/Window1Login.cpp)
+
+    // ---- Working state: Page requests and readers (src/parsing/Window1Parsing.cpp, src/download/Window1PageAnswers.cpp) ----
+    // (end of section)
+
+    // ---- Working state: File names, conversion and rewrite (src/parsing/Window1Names.cpp) ----
+    // (end of section)
+
+    // ---- Working state: Episode download controller (src/download/Window1Download.cpp) ----
+    // (end of section)
+
+    // ---- Working state: Address field and hidden commands (src/download/Window1AddressField.cpp) ----
+    // (end of section)
+
+    // ---- Working state: Lookup, search and novel information (src/search/) ----
+    // (end of section)
+
+    // ---- Working state: Download-folder list (src/folderlist/) ----
+    // (end of section)
+
+    // ---- Working state: Relay (src/relay/) ----
+    // (end of section)
+
+    // ---- Working state: File-download socket handlers (src/filedownload/) ----
+    // (end of section)
 
 protected:
     Window1();
