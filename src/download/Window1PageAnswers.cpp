@@ -6,3 +6,4 @@
 void Window1::InfoDownloadSocket1_Soce(const QByteArray &) {}
 void Window1::DownloadPageTimer1_Action() {}
 void Window1::Info1URLConnection_ContentReceived(const QString &, int, const QByteArray &) {}
+void Window1::MP_CancelPageRequest() {}

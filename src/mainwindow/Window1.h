@@ -376,6 +376,14 @@ public:
     // three text popups choose; records the choices in p_Hankakumoji,
     // p_TextCode and p_Kaigyo.
     QByteArray MP_ConvertText(const QString &text);
+    // Drops the page request under way (main page or text-download page) and
+    // stops DownloadPageTimer1, so a late answer changes nothing.
+    void MP_CancelPageRequest();
+    // Relay client: sends a page fetch (cookie, address) or an episode text
+    // fetch (address, cookie; the answer goes into the file) to the server
+    // copy. False, with nothing sent, when the relay socket is not connected.
+    bool MP_TonSendPageFetch(const QString &cookie, const QString &url);
+    bool MP_TonSendTextFetch(const QString &url, const QString &cookie, const QString &file);
 
     // ---- Settings-tab working state (defined with the settings handlers) ----
     // True while Event_Open puts the stored settings into the controls: a

@@ -15,3 +15,5 @@ void Window1::MP_TonMain(const QString &) {}
 void Window1::MP_TonTCP2(const QString &) {}
 void Window1::MP_TonTCP1(const QString &) {}
 void Window1::MP_TonDLText(const QString &) {}
+bool Window1::MP_TonSendPageFetch(const QString &, const QString &) { return false; }
+bool Window1::MP_TonSendTextFetch(const QString &, const QString &, const QString &) { return false; }
