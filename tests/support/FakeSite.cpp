@@ -314,6 +314,9 @@ QString FakeSite::secondSiteWorkPage(const Novel &w) const
     }
     QString story = esc(w.story);
     story.replace(QLatin1Char('\n'), QStringLiteral("<br />\n"));
+    QString tags;
+    for (const QString &tag : w.keyword.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        tags += QStringLiteral("<span><a href=\"/tags/%1\">%1</a></span>").arg(esc(tag));
     qint64 length = w.length;
     if (length == 0)
         for (const Episode &e : w.episodes)
@@ -330,9 +333,9 @@ QString FakeSite::secondSiteWorkPage(const Novel &w) const
                "js-work-introduction\">%6</span><span class=\"ui-truncateTextButton-expandButton\">…</span></p>\n"
                "</section>\n"
                "<div id=\"workInformationList\">\n<dl>\n"
-               "<dt><span>ジャンル</span></dt><dd><a href=\"/genres/fantasy\">異世界ファンタジー</a></dd>\n"
+               "<dt><span>ジャンル</span></dt><dd itemprop=\"genre\"><a href=\"/genres/fantasy\">異世界ファンタジー</a></dd>\n"
                "<dt><span>セルフレイティング</span></dt><dd><span>残酷描写有り</span><span>暴力描写有り</span></dd>\n"
-               "<dt><span>タグ</span></dt><dd><span><a href=\"/tags/a\">%7</a></span></dd>\n"
+               "<dt><span>タグ</span></dt><dd>%7</dd>\n"
                "<dt><span>執筆状況</span></dt><dd>連載中</dd>\n"
                "<dt><span>エピソード</span></dt><dd>%8話</dd>\n"
                "<dt><span>総文字数</span></dt><dd>%9文字</dd>\n"
@@ -341,7 +344,7 @@ QString FakeSite::secondSiteWorkPage(const Novel &w) const
                "<section class=\"widget-toc\">\n<ol class=\"widget-toc-items\">\n%10</ol>\n</section>\n"
                "</body>\n</html>\n")
         .arg(esc(w.title), w.workId, w.writerId, esc(w.writer), QString::number(w.globalPoint), story,
-             esc(w.keyword), QString::number(w.episodes.size()), QString::number(length), toc);
+             tags, QString::number(w.episodes.size()), QString::number(length), toc);
 }
 
 QString FakeSite::secondSiteEpisodePage(const Novel &w, int index) const
