@@ -605,6 +605,9 @@ FakeSite::Response FakeSite::builtIn(const Request &request) const
 
 void FakeSite::setRoute(const QString &pathPrefix, Handler handler)
 {
+    m_routes.removeIf([&pathPrefix](const auto &route) { return route.first == pathPrefix; });
+    if (!handler)
+        return;
     m_routes.append({pathPrefix, std::move(handler)});
     std::stable_sort(m_routes.begin(), m_routes.end(),
                      [](const auto &a, const auto &b) { return a.first.size() > b.first.size(); });

@@ -132,7 +132,8 @@ public:
 
     // Answers for paths starting with the prefix (on every host); the longest
     // prefix wins and comes before the built-in answers. A handler returning
-    // status 0 falls through to the next route or the built-ins.
+    // status 0 falls through to the next route or the built-ins. Setting a
+    // prefix again replaces its route; an empty handler removes it.
     void setRoute(const QString &pathPrefix, Handler handler);
     void setFault(const QString &pathPrefix, const Fault &fault);
     void clearFaults();
