@@ -401,6 +401,14 @@ public:
     // (reserved for src/pageclient/Window1Login.cpp)
 
     // ---- Working state: Page requests and readers (src/parsing/Window1Parsing.cpp, src/download/Window1PageAnswers.cpp) ----
+    // A page request that came to nothing (an error status, no connection, a
+    // time-out, a TLS failure, a text-download page without its form): the
+    // text goes on the status line and the download is reset, or, in a
+    // batch, the novel is skipped.
+    void MP_PageFailed(const QString &statusText);
+    void Info1URLConnection_Error(const QString &message);
+    // True when the page holds the text-download form (a form with an action).
+    bool MP_IsDownloadForm(const QString &page);
     // (end of section)
 
     // ---- Working state: File names, conversion and rewrite (src/parsing/Window1Names.cpp) ----
