@@ -3,10 +3,9 @@
 #include "relay/RelayTiming.h"
 
 RelayClient::RelayClient(QObject *parent)
-    : QObject(parent), m_reader(Relay::MessageReader::From::Server, MaxAnswerBytes)
+    : QObject(parent),
+      m_stream(Relay::MessageReader::From::Server, MaxAnswerBytes, [this](const QByteArray &m) { handle(m); })
 {
-    m_quiet.setSingleShot(true);
-    connect(&m_quiet, &QTimer::timeout, this, [this] { pump(true); });
     m_timeout.setSingleShot(true);
     connect(&m_timeout, &QTimer::timeout, this, [this] {
         const bool handshake = m_pending.contains(Request::Hello);
@@ -25,8 +24,7 @@ void RelayClient::end()
 {
     m_open = false;
     m_pending.clear();
-    m_reader.clear();
-    m_quiet.stop();
+    m_stream.clear();
     m_timeout.stop();
 }
 
@@ -60,25 +58,10 @@ void RelayClient::receive(const QByteArray &bytes)
 {
     if (!m_open)
         return;
-    if (!m_reader.append(bytes)) {
-        refuse();
-        return;
-    }
     if (!m_pending.isEmpty())
         m_timeout.start(Relay::timing().answerTimeoutMs); // still arriving
-    pump(false);
-    if (m_open && !m_reader.isEmpty())
-        m_quiet.start(Relay::timing().quietMs);
-}
-
-void RelayClient::pump(bool quiet)
-{
-    while (m_open) {
-        const QByteArray message = m_reader.next(quiet);
-        if (message.isEmpty())
-            return;
-        handle(message);
-    }
+    if (!m_stream.receive(bytes))
+        refuse();
 }
 
 void RelayClient::handle(const QByteArray &message)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "relay/RelayCodec.h"
+#include "relay/RelayStream.h"
 
 #include <QByteArray>
 #include <QList>
@@ -48,13 +48,11 @@ signals:
     void refused(bool wasWaiting);
 
 private:
-    void pump(bool quiet);
     void refuse();
     void deliver(Request kind, const QByteArray &body);
     void rearm();
 
-    Relay::MessageReader m_reader;
-    QTimer m_quiet;
+    RelayStream m_stream;
     QTimer m_timeout;
     QList<Request> m_pending;
     bool m_open = false;

@@ -2,15 +2,12 @@
 
 #include "app/Hosts.h"
 #include "relay/RelayFetcher.h"
-#include "relay/RelayTiming.h"
 
 RelayServer::RelayServer(QObject *parent)
     : QObject(parent),
-      m_reader(Relay::MessageReader::From::Client, MaxRequestBytes),
+      m_stream(Relay::MessageReader::From::Client, MaxRequestBytes, [this](const QByteArray &m) { handle(m); }),
       m_fetcher(new RelayFetcher(this))
 {
-    m_quiet.setSingleShot(true);
-    connect(&m_quiet, &QTimer::timeout, this, [this] { pump(true); });
 }
 
 void RelayServer::begin()
@@ -24,8 +21,7 @@ void RelayServer::end()
     m_open = false;
     m_hello = false;
     m_confirmed = false;
-    m_quiet.stop();
-    m_reader.clear();
+    m_stream.clear();
     m_requests.clear();
     m_fetcher->abort();
 }
@@ -40,23 +36,8 @@ void RelayServer::receive(const QByteArray &bytes)
 {
     if (!m_open)
         return;
-    if (!m_reader.append(bytes)) {
+    if (!m_stream.receive(bytes))
         refuse();
-        return;
-    }
-    pump(false);
-    if (m_open && !m_reader.isEmpty())
-        m_quiet.start(Relay::timing().quietMs);
-}
-
-void RelayServer::pump(bool quiet)
-{
-    while (m_open) {
-        const QByteArray message = m_reader.next(quiet);
-        if (message.isEmpty())
-            return;
-        handle(message);
-    }
 }
 
 void RelayServer::handle(const QByteArray &message)

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "relay/RelayCodec.h"
+#include "relay/RelayStream.h"
 
 #include <QByteArray>
 #include <QObject>
 #include <QQueue>
-#include <QTimer>
 
 class RelayFetcher;
 
@@ -43,12 +42,10 @@ signals:
     void refused();
 
 private:
-    void pump(bool quiet);
     void refuse();
     void serveNext();
 
-    Relay::MessageReader m_reader;
-    QTimer m_quiet;
+    RelayStream m_stream;
     RelayFetcher *m_fetcher;
     QQueue<QByteArray> m_requests;
     bool m_open = false;

@@ -21,12 +21,6 @@ namespace {
 
 const QString Url = QStringLiteral("https://novel18.syosetu.com/txtdownload/dlstart/ncode/9/?no=3&hankaku=0&code=utf-8&kaigyo=crlf");
 
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
 } // namespace
 
 // The client role against a server played by the test.
@@ -154,7 +148,7 @@ private slots:
         const QByteArray answer = Relay::textAnswer(body);
         server->sendInPieces({answer.left(7), answer.mid(7, 9), answer.mid(16)});
         QTRY_COMPARE(next.count(), 1);
-        QCOMPARE(readFile(file), body);
+        QCOMPARE(RelayScript::readFile(file), body);
         QVERIFY(window->p_TonDLFile.isEmpty());
         QVERIFY(desktop->shown.isEmpty());
     }
@@ -198,7 +192,7 @@ private slots:
         server->send(Relay::textAnswer("for c"));
         QTRY_COMPARE(next.count(), 1);
         QVERIFY(!QFile::exists(givenUp));
-        QCOMPARE(readFile(current), QByteArray("for c"));
+        QCOMPARE(RelayScript::readFile(current), QByteArray("for c"));
     }
 
     void aServerThatNeverAnswers()

@@ -1,3 +1,4 @@
+#include "RelayScript.h"
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
 #include "TestWindow.h"
@@ -15,16 +16,6 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-} // namespace
 
 // Two copies of the program in two processes: this one in the client role,
 // a helper program linking the same library in the server role, and a fake
@@ -102,9 +93,9 @@ private slots:
             const QString local = dir.filePath(QStringLiteral("direct_") + name);
             direct.SendToFile("GET", url, local, 10);
             QVERIFY(received.wait(10000));
-            QCOMPARE(readFile(relayed), readFile(local));
+            QCOMPARE(RelayScript::readFile(relayed), RelayScript::readFile(local));
         }
-        QCOMPARE(readFile(dir.filePath(QStringLiteral("relayed_N1234AB.pdf"))), pdf);
+        QCOMPARE(RelayScript::readFile(dir.filePath(QStringLiteral("relayed_N1234AB.pdf"))), pdf);
         QVERIFY(desktop.shown.isEmpty());
 
         // Every relayed fetch carried the client's cookie.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QHostAddress>
 #include <QPointer>
 #include <QSignalSpy>
@@ -16,6 +17,13 @@ class RelayScript : public QObject
 public:
     QByteArray received;
     bool closed = false;
+
+    // A file's bytes, or "<missing>".
+    static QByteArray readFile(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
 
     // As a client.
     bool connectTo(quint16 port, int timeoutMs = 5000)
