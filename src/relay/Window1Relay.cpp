@@ -158,9 +158,14 @@ void Window1::CheckBox12_ValueChanged()
 
 void Window1::TCPSocket2_Connected()
 {
+    // A new connection (the client command given again) never answers what
+    // was asked on the old one.
+    const bool waiting = relayClient()->isWaiting();
     relayClient()->begin();
     TCPSocket2->Write(Relay::hello());
     relayClient()->sent(RelayClient::Request::Hello);
+    if (waiting)
+        relayEndRun(lostMessage());
 }
 
 void Window1::TCPSocket2_DataReceived()

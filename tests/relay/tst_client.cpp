@@ -241,6 +241,24 @@ private slots:
         QVERIFY(window->p_TonDLFile.isEmpty());
     }
 
+    // The client command given again while an answer is awaited: the new
+    // connection cannot answer it, so the run ends instead of waiting.
+    void reconnectingWhileWaiting()
+    {
+        QVERIFY(link());
+        window->p_DownloadStartCheck = true;
+        QVERIFY(!requestText(QStringLiteral("N1234AB_3.txt")).isEmpty());
+        RelayScript other;
+        window->TCPSocket2->Close();
+        window->TCPSocket2->Port = other.listen();
+        window->TCPSocket2->Connect();
+        QVERIFY(other.waitForBytes(9));
+        QCOMPARE(other.take(), Relay::hello());
+        QCOMPARE(desktop->shown, QStringList{QStringLiteral("中継サーバーとの接続が切れました")});
+        QVERIFY(window->p_TonDLFile.isEmpty());
+        QCOMPARE(window->p_Ton, 2); // until the new hello answer or an error
+    }
+
     void somethingThatIsNotAnAnswerDropsTheConnection()
     {
         QVERIFY(link());
