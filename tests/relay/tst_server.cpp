@@ -76,7 +76,8 @@ private slots:
     void init()
     {
         ModeTimer::setSpeedUpForTesting(30);
-        Relay::timing() = Relay::Timing{2000, 5000, 30, 0};
+        // The quiet time stays well above the pauses between a request's pieces.
+        Relay::timing() = Relay::Timing{2000, 5000, 100, 0};
         foreign = std::make_unique<TestServer>();
         QVERIFY(foreign->listen());
         pdf = std::make_unique<TestServer>();
