@@ -28,28 +28,33 @@ void TCPSocket::Connect()
     socket->connectToHost(Address, quint16(Port));
 }
 
-void TCPSocket::Listen()
+bool TCPSocket::Listen()
 {
     Close();
     m_server = new QTcpServer(this);
-    connect(m_server, &QTcpServer::newConnection, this, [this] {
-        QTcpSocket *client = m_server->nextPendingConnection();
-        if (!client)
-            return;
-        if (m_socket) { // one client at a time
-            client->abort();
-            client->deleteLater();
-            return;
+    QTcpServer *server = m_server;
+    connect(server, &QTcpServer::newConnection, this, [this, server] {
+        while (m_server == server) {
+            QTcpSocket *client = server->nextPendingConnection();
+            if (!client)
+                return;
+            if (m_socket) { // one client at a time
+                client->abort();
+                client->deleteLater();
+                continue;
+            }
+            client->setParent(this);
+            adopt(client);
+            emit Connected();
+            if (m_socket == client && client->bytesAvailable() > 0)
+                emit DataAvailable();
         }
-        client->setParent(this);
-        adopt(client);
-        m_server->pauseAccepting();
-        emit Connected();
-        if (client->bytesAvailable() > 0)
-            emit DataAvailable();
     });
-    if (!m_server->listen(QHostAddress::Any, quint16(Port)))
-        emit Error(m_server->serverError() == QAbstractSocket::AddressInUseError ? AddressInUse : OpenDriverError);
+    if (m_server->listen(QHostAddress::Any, quint16(Port)))
+        return true;
+    m_server->deleteLater();
+    m_server = nullptr;
+    return false;
 }
 
 void TCPSocket::Close()

@@ -8,8 +8,9 @@ class QTcpServer;
 class QTcpSocket;
 
 // A TCP endpoint that either connects to Address:Port or listens on Port and
-// takes the first client that connects. Events: Connected, DataAvailable,
-// Error (also raised when the peer goes away).
+// serves the first client that connects; any other client is turned away
+// until it is closed. Events: Connected, DataAvailable, Error (also raised
+// when the peer goes away). A close ordered by the program raises nothing.
 class TCPSocket : public QObject
 {
     Q_OBJECT
@@ -22,7 +23,8 @@ public:
     int Port = 0;
 
     void Connect();
-    void Listen();
+    // False, with nothing listening and no event, when the port cannot be bound.
+    bool Listen();
     void Close();
     void Disconnect() { Close(); }
     bool IsConnected() const;

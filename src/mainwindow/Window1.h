@@ -427,6 +427,21 @@ public:
     // (end of section)
 
     // ---- Working state: Relay (src/relay/) ----
+    // The two sides of the relay connection, made on first use.
+    class RelayServer *relayServer();
+    class RelayClient *relayClient();
+    // Server: drops the client and listens again after ServerTimer1.
+    void relayServerLost();
+    // Client: the connection is gone (closed, failed or dropped); a run that
+    // waited for an answer ends with a message.
+    void relayClientLost(bool wasWaiting);
+    // Client: an answer arrived for the page or the episode asked for last.
+    void relayPageArrived(const QByteArray &page);
+    void relayTextArrived(const QByteArray &body);
+    // Client: ends the download run waiting on the relay, with a message.
+    void relayEndRun(const QString &message);
+    class RelayServer *m_relayServer = nullptr;
+    class RelayClient *m_relayClient = nullptr;
     // (end of section)
 
     // ---- Working state: File-download socket handlers (src/filedownload/) ----

@@ -1,19 +1,254 @@
 #include "mainwindow/Window1.h"
 
-// Relay between two running copies.
+#include "app/Desktop.h"
+#include "mainwindow/ModeTimer.h"
+#include "mainwindow/TCPSocket.h"
+#include "relay/RelayClient.h"
+#include "relay/RelayCodec.h"
+#include "relay/RelayServer.h"
+#include "relay/RelayTiming.h"
 
-void Window1::CheckBox12_ValueChanged() {}
-void Window1::TCPSocket2_Connected() {}
-void Window1::TCPSocket2_DataReceived() {}
-void Window1::TCPSocket2_Error(int) {}
-void Window1::ServerTimer1_Run() {}
-void Window1::TCPSocket1_Connected() {}
-void Window1::TCPSocket1_DataReceived() {}
-void Window1::TCPSocket1_Error(int) {}
+#include <QCheckBox>
+#include <QLabel>
+#include <QSaveFile>
 
-void Window1::MP_TonMain(const QString &) {}
-void Window1::MP_TonTCP2(const QString &) {}
-void Window1::MP_TonTCP1(const QString &) {}
-void Window1::MP_TonDLText(const QString &) {}
-bool Window1::MP_TonSendPageFetch(const QString &, const QString &) { return false; }
-bool Window1::MP_TonSendTextFetch(const QString &, const QString &, const QString &) { return false; }
+// Relay between two running copies: the server copy fetches adult-host pages
+// and episode texts for the client copy.
+
+namespace {
+
+QString captionWaiting() { return QStringLiteral("待機モード"); }
+QString captionListening() { return QStringLiteral("接続待機モード"); }
+QString captionServing() { return QStringLiteral("サーバーモード"); }
+QString captionLinked() { return QStringLiteral("クライアントモード"); }
+QString captionStopped() { return QStringLiteral("停止"); }
+
+QString noAnswerMessage() { return QStringLiteral("中継サーバーから応答がありません"); }
+QString lostMessage() { return QStringLiteral("中継サーバーとの接続が切れました"); }
+QString notFetchedMessage() { return QStringLiteral("中継サーバーが本文を取得できませんでした"); }
+QString fileErrorMessage() { return QStringLiteral("Error accessing file."); }
+
+} // namespace
+
+RelayServer *Window1::relayServer()
+{
+    if (!m_relayServer) {
+        m_relayServer = new RelayServer(this);
+        connect(m_relayServer, &RelayServer::send, this, [this](const QByteArray &bytes) {
+            if (TCPSocket1->IsConnected())
+                TCPSocket1->Write(bytes);
+        });
+        connect(m_relayServer, &RelayServer::confirmed, this, [this] {
+            p_Ton = 1;
+            CheckBox12->setText(captionServing());
+        });
+        connect(m_relayServer, &RelayServer::refused, this, [this] {
+            TCPSocket1->Close();
+            relayServerLost();
+        });
+    }
+    return m_relayServer;
+}
+
+RelayClient *Window1::relayClient()
+{
+    if (!m_relayClient) {
+        m_relayClient = new RelayClient(this);
+        connect(m_relayClient, &RelayClient::helloAnswered, this, [this] {
+            TCPSocket2->Write(Relay::modeConfirm());
+            p_Ton = 2;
+            CheckBox12->setText(captionLinked());
+        });
+        connect(m_relayClient, &RelayClient::pageArrived, this, &Window1::relayPageArrived);
+        connect(m_relayClient, &RelayClient::textArrived, this, &Window1::relayTextArrived);
+        connect(m_relayClient, &RelayClient::timedOut, this, [this](bool handshake) {
+            if (!handshake) {
+                relayEndRun(noAnswerMessage());
+                return;
+            }
+            TCPSocket2->Close();
+            relayClientLost(false);
+            Desktop::messageBox(noAnswerMessage());
+        });
+        connect(m_relayClient, &RelayClient::refused, this, [this](bool wasWaiting) {
+            TCPSocket2->Close();
+            relayClientLost(wasWaiting);
+        });
+    }
+    return m_relayClient;
+}
+
+// ---- Server role ----
+
+void Window1::ServerTimer1_Run()
+{
+    p_Ton = 0;
+    relayServer()->end();
+    TCPSocket1->Close();
+    if (Relay::timing().listenPort >= 0)
+        TCPSocket1->Port = Relay::timing().listenPort;
+    if (!TCPSocket1->Listen()) {
+        // Said once; the next server command tries again.
+        CheckBox12->setText(captionWaiting());
+        Desktop::messageBox(QStringLiteral("ポート %1 で接続を待てませんでした").arg(TCPSocket1->Port));
+        return;
+    }
+    CheckBox12->setChecked(true);
+    CheckBox12->setText(captionListening());
+}
+
+void Window1::TCPSocket1_Connected()
+{
+    relayServer()->begin();
+}
+
+void Window1::TCPSocket1_DataReceived()
+{
+    relayServer()->receive(TCPSocket1->ReadAll());
+}
+
+void Window1::TCPSocket1_Error(int)
+{
+    relayServerLost();
+}
+
+void Window1::relayServerLost()
+{
+    relayServer()->end();
+    p_Ton = 0;
+    CheckBox12->setText(captionWaiting());
+    ServerTimer1->reset();
+}
+
+void Window1::MP_TonTCP1(const QString &message)
+{
+    relayServer()->handle(message.toUtf8());
+}
+
+void Window1::MP_TonMain(const QString &page)
+{
+    if (TCPSocket1->IsConnected())
+        TCPSocket1->Write(Relay::pageAnswer(page.toUtf8()));
+}
+
+void Window1::MP_TonDLText(const QString &text)
+{
+    if (TCPSocket1->IsConnected())
+        TCPSocket1->Write(Relay::textAnswer(text.toUtf8()));
+}
+
+void Window1::CheckBox12_ValueChanged()
+{
+    if (CheckBox12->isChecked())
+        return;
+    ServerTimer1->setMode(ModeTimer::Off); // a listen still to come is off too
+    relayServer()->end();
+    TCPSocket1->Close();
+    const bool waiting = relayClient()->isWaiting();
+    relayClient()->end();
+    TCPSocket2->Close();
+    p_Ton = 0;
+    CheckBox12->setText(captionStopped());
+    if (waiting)
+        relayEndRun(lostMessage());
+    p_TonDLFile.clear();
+}
+
+// ---- Client role ----
+
+void Window1::TCPSocket2_Connected()
+{
+    // A new connection (the client command given again) never answers what
+    // was asked on the old one.
+    const bool waiting = relayClient()->isWaiting();
+    relayClient()->begin();
+    TCPSocket2->Write(Relay::hello());
+    relayClient()->sent(RelayClient::Request::Hello);
+    if (waiting)
+        relayEndRun(lostMessage());
+}
+
+void Window1::TCPSocket2_DataReceived()
+{
+    relayClient()->receive(TCPSocket2->ReadAll());
+}
+
+void Window1::TCPSocket2_Error(int)
+{
+    relayClientLost(relayClient()->isWaiting());
+}
+
+void Window1::relayClientLost(bool wasWaiting)
+{
+    relayClient()->end();
+    p_Ton = 0;
+    CheckBox12->setText(captionWaiting());
+    if (wasWaiting)
+        relayEndRun(lostMessage());
+    p_TonDLFile.clear();
+}
+
+void Window1::MP_TonTCP2(const QString &message)
+{
+    relayClient()->handle(message.toUtf8());
+}
+
+bool Window1::MP_TonSendPageFetch(const QString &cookie, const QString &url)
+{
+    if (p_Ton != 2 || !TCPSocket2->IsConnected())
+        return false;
+    TCPSocket2->Write(Relay::pageFetchRequest(cookie.toUtf8(), url.toUtf8()));
+    relayClient()->sent(RelayClient::Request::Page);
+    return true;
+}
+
+bool Window1::MP_TonSendTextFetch(const QString &url, const QString &cookie, const QString &file)
+{
+    if (p_Ton != 2 || !TCPSocket2->IsConnected())
+        return false;
+    p_TonDLFile = file;
+    TCPSocket2->Write(Relay::textFetchRequest(url.toUtf8(), cookie.toUtf8()));
+    relayClient()->sent(RelayClient::Request::Text);
+    return true;
+}
+
+void Window1::relayPageArrived(const QByteArray &page)
+{
+    const QString text = QString::fromUtf8(page);
+    if (!p_DownloadPageCheck)
+        MP_MainPageSource(text);
+    else if (!MP_HTMLsep(text, QStringLiteral("action=")).isEmpty())
+        MP_InFormSoce(text);
+}
+
+void Window1::relayTextArrived(const QByteArray &body)
+{
+    const QString file = p_TonDLFile;
+    p_TonDLFile.clear();
+    if (file.isEmpty() || !p_DownloadStartCheck)
+        return; // the download was cancelled meanwhile: it stays cancelled
+    if (body.isEmpty()) {
+        relayEndRun(notFetchedMessage());
+        return;
+    }
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly) || out.write(body) != body.size() || !out.commit()) {
+        relayEndRun(fileErrorMessage());
+        return;
+    }
+    // The PDF edition is kept exactly as received.
+    if (!file.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        MP_AozoraHenkan(file);
+    NextTimer->setMode(ModeTimer::Single);
+}
+
+void Window1::relayEndRun(const QString &message)
+{
+    p_TonDLFile.clear();
+    if (p_AutoDownloadCheck)
+        MP_AllStop();
+    else if (p_DownloadStartCheck)
+        MP_Download(); // the download button's cancel: done marks stay
+    Label7->setText(message);
+    Desktop::messageBox(message);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+namespace Relay {
+
+// Waits and the listen port of the relay, in one place so that tests can use
+// a free port and short waits.
+struct Timing
+{
+    int fetchTimeoutMs = 60000;   // the server's fetch gives up after this much silence
+    int answerTimeoutMs = 120000; // the client gives up waiting for an answer (kept above the fetch's)
+    int quietMs = 150;            // a pause of the sender that ends a request or an answer
+    int listenPort = -1;          // -1: the port the server command set; 0: any free port
+};
+
+inline Timing &timing()
+{
+    static Timing value;
+    return value;
+}
+
+} // namespace Relay

@@ -1,0 +1,340 @@
+#include "RelayScript.h"
+#include "ScriptedDesktop.h"
+#include "TestServer.h"
+#include "TestWindow.h"
+
+#include "app/Hosts.h"
+#include "mainwindow/ModeTimer.h"
+#include "mainwindow/TCPSocket.h"
+#include "mainwindow/URLConnection.h"
+#include "relay/RelayCodec.h"
+#include "relay/RelayTiming.h"
+
+#include <QCheckBox>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QByteArray MainPage = "<html><p class=\"novel_title\">題名</p></html>";
+const QByteArray EpisodeBody = QByteArray("第一話\r\n本文") + Relay::endMark() + QByteArray("\xff\x00tail", 6);
+
+QByteArray path(const QByteArray &request)
+{
+    return request.split(' ').value(1);
+}
+
+} // namespace
+
+// The server role against a client played by the test, fetching from a fake
+// site on 127.0.0.1.
+class ServerTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestServer> site;    // the adult host
+    std::unique_ptr<TestServer> pdf;     // the PDF host
+    std::unique_ptr<TestServer> foreign; // anything else
+    std::unique_ptr<ScriptedDesktop> desktop;
+    std::unique_ptr<TestWindow> window;
+    std::unique_ptr<RelayScript> client;
+
+    QString siteUrl(const QString &p) const { return QStringLiteral("http://") + site->hostPort() + p; }
+
+    quint16 startListening()
+    {
+        window->CheckBox12->setVisible(true);
+        window->CheckBox12->setChecked(true);
+        window->ServerTimer1_Run();
+        return quint16(window->TCPSocket1->localPort());
+    }
+
+    // A client that has said hello and confirmed the mode.
+    bool linkClient()
+    {
+        client = std::make_unique<RelayScript>();
+        if (!client->connectTo(startListening()))
+            return false;
+        client->send(Relay::hello());
+        if (!client->waitForBytes(Relay::helloAnswer().size()) || client->take() != Relay::helloAnswer())
+            return false;
+        client->send(Relay::modeConfirm());
+        return QTest::qWaitFor([this] { return window->p_Ton == 1; }, 5000);
+    }
+
+    // The answer to one request, or an empty array when none came.
+    QByteArray answerTo(const QByteArray &request, qsizetype expectedSize, int timeoutMs = 5000)
+    {
+        client->send(request);
+        client->waitForBytes(expectedSize, timeoutMs);
+        return client->take();
+    }
+
+private slots:
+    void init()
+    {
+        ModeTimer::setSpeedUpForTesting(30);
+        // The quiet time stays well above the pauses between a request's pieces.
+        Relay::timing() = Relay::Timing{2000, 5000, 100, 0};
+        foreign = std::make_unique<TestServer>();
+        QVERIFY(foreign->listen());
+        pdf = std::make_unique<TestServer>();
+        QVERIFY(pdf->listen());
+        pdf->setHandler([](const QByteArray &) {
+            return TestServer::Reply{{TestServer::answer("HTTP/1.1 200 OK", {}, "%PDF" + Relay::endMark())}};
+        });
+        site = std::make_unique<TestServer>();
+        QVERIFY(site->listen());
+        const QByteArray away = "http://" + foreign->hostPort().toUtf8() + "/stolen";
+        site->setHandler([away](const QByteArray &request) {
+            const QByteArray p = path(request);
+            TestServer::Reply reply;
+            if (p == "/n1234ab/")
+                reply.pieces = {TestServer::answer("HTTP/1.1 200 OK", {"Content-Type: text/html"}, MainPage)};
+            else if (p.startsWith("/txtdownload/dlstart/"))
+                reply.pieces = {TestServer::answer("HTTP/1.1 200 OK", {}, EpisodeBody)};
+            else if (p == "/away")
+                reply.pieces = {TestServer::answer("HTTP/1.1 302 Found", {"Location: " + away}, {})};
+            else if (p == "/silent")
+                reply.close = false; // never answers
+            else
+                reply.pieces = {TestServer::answer("HTTP/1.1 404 Not Found", {}, "<html>not here</html>")};
+            return reply;
+        });
+        Hosts hosts;
+        hosts.adult = site->hostPort();
+        hosts.pdf = pdf->hostPort();
+        Hosts::set(hosts);
+        desktop = std::make_unique<ScriptedDesktop>();
+        window = std::make_unique<TestWindow>();
+    }
+
+    void cleanup()
+    {
+        client.reset();
+        window.reset();
+        desktop.reset();
+        site.reset();
+        pdf.reset();
+        foreign.reset();
+        Hosts::set(Hosts());
+        Relay::timing() = Relay::Timing();
+        ModeTimer::setSpeedUpForTesting(1);
+    }
+
+    void handshakeThenAnEpisodeFetchedWithTheClientsCookie()
+    {
+        client = std::make_unique<RelayScript>();
+        QVERIFY(client->connectTo(startListening()));
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+        QVERIFY(window->CheckBox12->isChecked());
+
+        client->send(Relay::hello());
+        QVERIFY(client->waitForBytes(13));
+        QCOMPARE(client->take(), Relay::helloAnswer());
+        QCOMPARE(window->p_Ton, 0);
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+
+        client->send(Relay::modeConfirm());
+        QTRY_COMPARE(window->p_Ton, 1);
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("サーバーモード"));
+
+        // The request arrives in three pieces and is fetched once, whole.
+        const QByteArray request =
+            Relay::textFetchRequest(siteUrl("/txtdownload/dlstart/ncode/9/?no=1&code=utf-8").toUtf8(), "userl=abc");
+        client->sendInPieces({request.left(5), request.mid(5, 30), request.mid(35)}, 10);
+        const QByteArray expected = Relay::textAnswer(EpisodeBody);
+        QVERIFY(client->waitForBytes(expected.size()));
+        QCOMPARE(client->take(), expected);
+        QCOMPARE(site->requests.size(), 1);
+        const QByteArray sent = site->requests.at(0);
+        QVERIFY(sent.startsWith("GET /txtdownload/dlstart/ncode/9/?no=1&code=utf-8 HTTP/1.1\r\n"));
+        QVERIFY(sent.contains("\r\nCookie: userl=abc\r\n"));
+        QVERIFY(sent.contains("\r\nUser-Agent: Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko / ja-JP\r\n"));
+
+        // The PDF edition comes through the same request, from the PDF host.
+        const QByteArray edition = Relay::textAnswer("%PDF" + Relay::endMark());
+        QCOMPARE(answerTo(Relay::textFetchRequest("http://" + pdf->hostPort().toUtf8() + "/n1234ab/main.pdf", ""),
+                          edition.size()),
+                 edition);
+    }
+
+    // A page below 400 goes back byte for byte; a failed one is not answered,
+    // and the server goes on serving. The server user's own page request on
+    // the window's page connection is left alone meanwhile.
+    void pagesWith200And404()
+    {
+        QVERIFY(linkClient());
+        QSignalSpy own(window->Info1URLConnection, &URLConnection::ContentReceived);
+        window->Info1URLConnection->Send("GET", siteUrl("/own/"), 10);
+
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        QCOMPARE(answerTo(Relay::pageFetchRequest("userl=abc; over18=yes", siteUrl("/n1234ab/").toUtf8()),
+                          expected.size()),
+                 expected);
+        const auto fetched = [this](const QByteArray &p) {
+            for (const QByteArray &r : site->requests)
+                if (path(r) == p)
+                    return r;
+            return QByteArray();
+        };
+        QVERIFY(fetched("/n1234ab/").contains("\r\nCookie: userl=abc; over18=yes\r\n"));
+
+        QVERIFY(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/missing/").toUtf8()), 1, 500).isEmpty());
+        QVERIFY(!fetched("/missing/").isEmpty());
+        QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
+                 expected);
+
+        QTRY_COMPARE(own.count(), 1);
+        QCOMPARE(own.at(0).at(0).toString(), siteUrl("/own/"));
+        QCOMPARE(window->p_Ton, 1);
+    }
+
+    void aFailedEpisodeIsAnsweredEmpty_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::newRow("error status") << QStringLiteral("/txtdownload/missing");
+        QTest::newRow("site never answers") << QStringLiteral("/silent");
+    }
+    void aFailedEpisodeIsAnsweredEmpty()
+    {
+        QFETCH(QString, path);
+        Relay::timing().fetchTimeoutMs = 300;
+        QVERIFY(linkClient());
+        const QByteArray empty = Relay::textAnswer({});
+        QCOMPARE(answerTo(Relay::textFetchRequest(siteUrl(path).toUtf8(), "userl=abc"), empty.size()), empty);
+    }
+
+    // Nothing off the site's hosts is fetched, redirects included.
+    void addressesOffTheSiteAreRefused_data()
+    {
+        QTest::addColumn<bool>("page");
+        QTest::addColumn<QString>("url");
+        QTest::newRow("text: another port of the same address") << false << QStringLiteral("http://FOREIGN/x");
+        QTest::newRow("text: another host name") << false << QStringLiteral("http://novel18.example.invalid/x");
+        QTest::newRow("text: a file") << false << QStringLiteral("file:///etc/passwd");
+        QTest::newRow("text: another scheme") << false << QStringLiteral("ftp://SITE/x");
+        QTest::newRow("text: user information") << false << QStringLiteral("http://me@SITE/txtdownload/dlstart/1");
+        QTest::newRow("text: redirect off the site") << false << QStringLiteral("http://SITE/away");
+        QTest::newRow("page: another port") << true << QStringLiteral("http://FOREIGN/n1234ab/");
+        QTest::newRow("page: the PDF host") << true << QStringLiteral("http://PDF/n1234ab/");
+        QTest::newRow("page: redirect off the site") << true << QStringLiteral("http://SITE/away");
+    }
+    void addressesOffTheSiteAreRefused()
+    {
+        QFETCH(bool, page);
+        QFETCH(QString, url);
+        url.replace(QStringLiteral("FOREIGN"), foreign->hostPort())
+            .replace(QStringLiteral("SITE"), site->hostPort())
+            .replace(QStringLiteral("PDF"), pdf->hostPort());
+        QVERIFY(linkClient());
+        if (page) {
+            QVERIFY(answerTo(Relay::pageFetchRequest("over18=yes", url.toUtf8()), 1, 500).isEmpty());
+        } else {
+            const QByteArray empty = Relay::textAnswer({});
+            QCOMPARE(answerTo(Relay::textFetchRequest(url.toUtf8(), "userl=abc"), empty.size()), empty);
+        }
+        QCOMPARE(foreign->requests.size(), 0);
+        QCOMPARE(pdf->requests.size(), 0);
+        QCOMPARE(window->p_Ton, 1); // still serving
+    }
+
+    // Requests are served only after the hello and the confirmation; a
+    // client that breaks the rules is dropped and the server listens again.
+    void clientsThatBreakTheRulesAreDropped_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("messages");
+        const QByteArray request = Relay::textFetchRequest("http://SITE/txtdownload/dlstart/1", "");
+        QTest::newRow("request without hello") << QList<QByteArray>{request};
+        QTest::newRow("request before confirm") << QList<QByteArray>{Relay::hello(), request};
+        QTest::newRow("confirm without hello") << QList<QByteArray>{Relay::modeConfirm()};
+        QTest::newRow("unknown message") << QList<QByteArray>{QByteArray("GET / HTTP/1.0\r\n\r\n")};
+        QTest::newRow("a server's message") << QList<QByteArray>{Relay::helloAnswer()};
+    }
+    void clientsThatBreakTheRulesAreDropped()
+    {
+        QFETCH(QList<QByteArray>, messages);
+        client = std::make_unique<RelayScript>();
+        QVERIFY(client->connectTo(startListening()));
+        for (const QByteArray &m : messages) {
+            client->send(QByteArray(m).replace("SITE", site->hostPort().toUtf8()));
+            QTest::qWait(60);
+        }
+        QVERIFY(client->waitForClose());
+        QCOMPARE(site->requests.size(), 0);
+        QCOMPARE(window->p_Ton, 0);
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("待機モード"));
+
+        // ServerTimer1 brings the listen back and a new client is served.
+        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+        RelayScript next;
+        QVERIFY(next.connectTo(quint16(window->TCPSocket1->localPort())));
+        next.send(Relay::hello());
+        QVERIFY(next.waitForBytes(13));
+        QCOMPARE(next.received, Relay::helloAnswer());
+    }
+
+    void aSecondClientIsNotServed()
+    {
+        QVERIFY(linkClient());
+        RelayScript second;
+        second.connectTo(quint16(window->TCPSocket1->localPort()));
+        second.send(Relay::hello());
+        QVERIFY(second.waitForClose());
+        QVERIFY(second.received.isEmpty());
+
+        client->send(Relay::hello());
+        QVERIFY(client->waitForBytes(13));
+        QCOMPARE(client->take(), Relay::helloAnswer());
+        QCOMPARE(window->p_Ton, 1);
+    }
+
+    void aClientThatLeavesIsReplacedAfterTheListenRestart()
+    {
+        QVERIFY(linkClient());
+        client->close();
+        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("待機モード"));
+        QCOMPARE(window->p_Ton, 0);
+        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+        QVERIFY(linkClient());
+    }
+
+    void untickingStopsEverythingAndCancelsTheListenToCome()
+    {
+        window->CheckBox12->setVisible(true);
+        window->CheckBox12->setChecked(true);
+        window->ServerTimer1->reset(); // as the server command does
+        window->CheckBox12->setChecked(false);
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("停止"));
+        QVERIFY(!window->ServerTimer1->isRunning());
+        QTest::qWait(250);
+        QVERIFY(!window->TCPSocket1->IsListening());
+        QVERIFY(!window->CheckBox12->isChecked());
+
+        // While serving, unticking drops the client at once.
+        QVERIFY(linkClient());
+        window->CheckBox12->setChecked(false);
+        QVERIFY(client->waitForClose());
+        QCOMPARE(window->p_Ton, 0);
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("停止"));
+    }
+
+    void aPortInUseIsReportedOnceAndNotRetried()
+    {
+        QTcpServer blocker;
+        QVERIFY(blocker.listen(QHostAddress::Any, 0));
+        Relay::timing().listenPort = blocker.serverPort();
+        window->ServerTimer1_Run();
+        QVERIFY(!window->TCPSocket1->IsListening());
+        QTest::qWait(400); // several periods of the sped-up timer
+        QCOMPARE(desktop->shown.size(), 1);
+        QVERIFY(desktop->shown.at(0).contains(QString::number(blocker.serverPort())));
+        QVERIFY(!window->ServerTimer1->isRunning());
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("待機モード"));
+    }
+};
+
+QTEST_MAIN(ServerTest)
+#include "tst_server.moc"
