@@ -215,9 +215,11 @@ bool Window1::MP_TonSendTextFetch(const QString &url, const QString &cookie, con
 void Window1::relayPageArrived(const QByteArray &page)
 {
     const QString text = QString::fromUtf8(page);
+    // The same rule as a page fetched here: the form reader itself reports a
+    // page that holds no text-download form, so the run never waits for one.
     if (!p_DownloadPageCheck)
         MP_MainPageSource(text);
-    else if (!MP_HTMLsep(text, QStringLiteral("action=")).isEmpty())
+    else
         MP_InFormSoce(text);
 }
 
