@@ -1,0 +1,422 @@
+#include "parsing/InPlaceRewrite.h"
+
+#include "util/HTMLEntities.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSaveFile>
+#include <QStringEncoder>
+
+#include <array>
+
+namespace InPlaceRewrite {
+
+namespace {
+
+constexpr unsigned char kEsc = 0x1B;
+
+constexpr std::array<bool, 256> byteSet(const char *members)
+{
+    std::array<bool, 256> set{};
+    for (const char *p = members; *p; ++p)
+        set[static_cast<unsigned char>(*p)] = true;
+    return set;
+}
+
+// The characters a character reference is made of: the decoder's word
+// characters, "&", ";" and "#". Any other character ends every reference
+// that is being read, so the decoding of a stretch of these characters that
+// starts with "&" does not depend on what stands around it, and each stretch
+// can be decoded on its own.
+constexpr std::array<bool, 256> kReferenceChars = byteSet(
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_&;#");
+
+// Decodes stretches of reference characters and gives the bytes that stand
+// for the result in the file's code. Stretches repeat ("&quot;", "&hellip;"),
+// so results are kept.
+class References
+{
+public:
+    explicit References(TextCode code) : m_code(code) {}
+
+    // Null when the stretch stays as it is: nothing to decode, or a decoded
+    // character the code cannot represent.
+    const QByteArray *replacementFor(const char *ascii, qsizetype length)
+    {
+        if (!memchr(ascii, ';', size_t(length)))
+            return nullptr; // every reference ends with ";"
+        auto it = m_known.constFind(QByteArray::fromRawData(ascii, length));
+        if (it == m_known.constEnd()) {
+            if (m_known.size() >= kMaxKnown)
+                m_known.clear();
+            it = m_known.insert(QByteArray(ascii, length), decode(QLatin1StringView(ascii, length)));
+        }
+        return it->isNull() ? nullptr : &*it;
+    }
+
+private:
+    static constexpr qsizetype kMaxKnown = 4096;
+
+    QByteArray decode(QLatin1StringView ascii) const
+    {
+        const QString text(ascii);
+        const QString decoded = HTMLEntities::UnescapeHTML(text);
+        if (decoded == text)
+            return QByteArray();
+        QByteArray bytes;
+        if (m_code == TextCode::Utf8) {
+            bytes = decoded.toUtf8();
+        } else {
+            QStringEncoder encoder(encoderName(m_code), QStringConverter::Flag::Stateless);
+            bytes = encoder.encode(decoded);
+            if (encoder.hasError())
+                return QByteArray();
+        }
+        if (bytes.isNull())
+            bytes = QByteArray(""); // decoded to nothing: empty, not null
+        return bytes;
+    }
+
+    TextCode m_code;
+    QHash<QByteArray, QByteArray> m_known;
+};
+
+// Copies the input to the output lazily: only a replacement copies the
+// stretch before it.
+class Rewriter
+{
+public:
+    Rewriter(const QByteArray &input, TextCode code)
+        : m_input(input), m_in(reinterpret_cast<const unsigned char *>(input.constData())),
+          m_size(input.size()), m_references(code)
+    {
+    }
+
+    const unsigned char *in() const { return m_in; }
+    qsizetype size() const { return m_size; }
+
+    void replace(qsizetype at, qsizetype length, QByteArrayView bytes)
+    {
+        if (!m_changed) {
+            m_out.reserve(m_size + 64);
+            m_changed = true;
+        }
+        m_out.append(m_input.constData() + m_copied, at - m_copied);
+        m_out.append(bytes);
+        m_copied = at + length;
+    }
+
+    // End of the stretch of single-byte reference characters from `from`.
+    qsizetype byteRunEnd(qsizetype from) const
+    {
+        while (from < m_size && kReferenceChars[m_in[from]])
+            ++from;
+        return from;
+    }
+
+    const QByteArray *referenceReplacement(const char *ascii, qsizetype length)
+    {
+        return m_references.replacementFor(ascii, length);
+    }
+
+    // Decodes the single-byte stretch [from, end) in place.
+    void byteRun(qsizetype from, qsizetype end)
+    {
+        if (const QByteArray *bytes =
+                referenceReplacement(m_input.constData() + from, end - from))
+            replace(from, end - from, *bytes);
+    }
+
+    QByteArray finish()
+    {
+        if (!m_changed)
+            return m_input;
+        m_out.append(m_input.constData() + m_copied, m_size - m_copied);
+        return std::move(m_out);
+    }
+
+private:
+    const QByteArray &m_input;
+    const unsigned char *m_in;
+    qsizetype m_size;
+    qsizetype m_copied = 0;
+    bool m_changed = false;
+    QByteArray m_out;
+    References m_references;
+};
+
+// UTF-8: every sequence of interest has a byte that is rare in Japanese
+// text as its second byte ("《" E3 80 8A, "》" E3 80 8B, "［" EF BC BB), so
+// the scan stops only at those and at "&". A lead byte can never be a
+// continuation byte, so a match of the whole sequence is that character.
+void rewriteUtf8(Rewriter &r)
+{
+    static constexpr std::array<bool, 256> stops = byteSet("&\x80\xBC");
+    const unsigned char *in = r.in();
+    const qsizetype n = r.size();
+    qsizetype i = 0;
+    while (true) {
+        while (i < n && !stops[in[i]])
+            ++i;
+        if (i >= n)
+            break;
+        if (in[i] == '&') {
+            const qsizetype end = r.byteRunEnd(i);
+            r.byteRun(i, end);
+            i = end;
+        } else if (in[i] == 0x80) {
+            if (i > 0 && in[i - 1] == 0xE3 && i + 1 < n && (in[i + 1] == 0x8A || in[i + 1] == 0x8B)) {
+                r.replace(i - 1, 3, in[i + 1] == 0x8A ? "\xE2\x89\xAA" : "\xE2\x89\xAB");
+                i += 2;
+            } else {
+                ++i;
+            }
+        } else { // 0xBC
+            if (i > 0 && in[i - 1] == 0xEF && i + 4 < n && in[i + 1] == 0xBB && in[i + 2] == 0xEF
+                && in[i + 3] == 0xBC && in[i + 4] == 0x83) {
+                r.replace(i - 1, 6, "\xEF\xBC\xBB#");
+                i += 5;
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+// Shift_JIS: lead bytes 81-9F and E0-FC take a trail byte 40-7E or 80-FC;
+// every other byte stands alone.
+void rewriteShiftJis(Rewriter &r)
+{
+    const unsigned char *in = r.in();
+    const qsizetype n = r.size();
+    const auto isLead = [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
+    const auto isTrail = [](unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; };
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            if (b == '&') {
+                const qsizetype end = r.byteRunEnd(i);
+                r.byteRun(i, end);
+                i = end;
+            } else {
+                ++i;
+            }
+        } else if (isLead(b) && i + 1 < n && isTrail(in[i + 1])) {
+            if (b == 0x81) {
+                const unsigned char t = in[i + 1];
+                if (t == 0x73 || t == 0x74) {
+                    r.replace(i, 2, t == 0x73 ? "\x81\xE1" : "\x81\xE2");
+                } else if (t == 0x6D && i + 3 < n && in[i + 2] == 0x81 && in[i + 3] == 0x94) {
+                    r.replace(i, 4, "\x81\x6D#");
+                    i += 2;
+                }
+            }
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+}
+
+// EUC-JP: A1-FE pairs, 8E with one kana byte, 8F with two bytes.
+void rewriteEucJp(Rewriter &r)
+{
+    const unsigned char *in = r.in();
+    const qsizetype n = r.size();
+    const auto isHigh = [](unsigned char b) { return b >= 0xA1 && b <= 0xFE; };
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = in[i];
+        if (b < 0x80) {
+            if (b == '&') {
+                const qsizetype end = r.byteRunEnd(i);
+                r.byteRun(i, end);
+                i = end;
+            } else {
+                ++i;
+            }
+        } else if (b == 0x8E && i + 1 < n && in[i + 1] >= 0xA1 && in[i + 1] <= 0xDF) {
+            i += 2;
+        } else if (b == 0x8F && i + 2 < n && isHigh(in[i + 1]) && isHigh(in[i + 2])) {
+            i += 3;
+        } else if (isHigh(b) && i + 1 < n && isHigh(in[i + 1])) {
+            if (b == 0xA1) {
+                const unsigned char t = in[i + 1];
+                if (t == 0xD4 || t == 0xD5) {
+                    r.replace(i, 2, t == 0xD4 ? "\xA2\xE3" : "\xA2\xE4");
+                } else if (t == 0xCE && i + 3 < n && in[i + 2] == 0xA1 && in[i + 3] == 0xF4) {
+                    r.replace(i, 4, "\xA1\xCE#");
+                    i += 2;
+                }
+            }
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+}
+
+// UTF-16LE: whole code units from the first byte; an odd last byte stays.
+void rewriteUtf16(Rewriter &r)
+{
+    const unsigned char *in = r.in();
+    const qsizetype n = r.size() & ~qsizetype(1);
+    const auto unit = [in](qsizetype at) { return char16_t(in[at] | (in[at + 1] << 8)); };
+    qsizetype i = 0;
+    QByteArray ascii;
+    while (i < n) {
+        const char16_t u = unit(i);
+        if (u == u'&') {
+            ascii.clear();
+            qsizetype end = i;
+            while (end < n && unit(end) < 0x80 && kReferenceChars[unit(end)]) {
+                ascii.append(char(unit(end)));
+                end += 2;
+            }
+            if (const QByteArray *bytes = r.referenceReplacement(ascii.constData(), ascii.size()))
+                r.replace(i, end - i, *bytes);
+            i = end;
+        } else if (u == 0x300A || u == 0x300B) {
+            r.replace(i, 2, u == 0x300A ? QByteArrayView("\x6A\x22", 2) : QByteArrayView("\x6B\x22", 2));
+            i += 2;
+        } else if (u == 0xFF3B && i + 3 < n && unit(i + 2) == 0xFF03) {
+            r.replace(i, 4, QByteArrayView("\x3B\xFF\x23\x00", 4));
+            i += 4;
+        } else {
+            i += 2;
+        }
+    }
+}
+
+// ISO-2022-JP: escape sequences switch between ASCII, JIS-Roman, half-width
+// kana and the two-byte sets; the replacements apply in JIS X 0208 (and its
+// JIS X 0213 supersets), references in the single-byte Latin sets.
+void rewriteIso2022Jp(Rewriter &r)
+{
+    enum class Mode { Ascii, Roman, Opaque, Kanji, OtherDouble };
+    const unsigned char *in = r.in();
+    const qsizetype n = r.size();
+    const auto at = [&](qsizetype pos, const char *bytes) {
+        const qsizetype len = qsizetype(strlen(bytes));
+        return pos + len <= n && memcmp(in + pos, bytes, size_t(len)) == 0;
+    };
+    // Length of a designation at pos and the mode it selects; 0: none known.
+    const auto designation = [&](qsizetype pos, Mode &mode) -> qsizetype {
+        if (at(pos, "\x1b(B")) { mode = Mode::Ascii; return 3; }
+        if (at(pos, "\x1b(J")) { mode = Mode::Roman; return 3; }
+        if (at(pos, "\x1b(I")) { mode = Mode::Opaque; return 3; }
+        if (at(pos, "\x1b$@") || at(pos, "\x1b$B")) { mode = Mode::Kanji; return 3; }
+        if (at(pos, "\x1b$(O") || at(pos, "\x1b$(Q")) { mode = Mode::Kanji; return 4; }
+        if (at(pos, "\x1b$(")) { mode = Mode::OtherDouble; return pos + 3 < n ? 4 : 0; }
+        if (at(pos, "\x1b$")) { mode = Mode::OtherDouble; return pos + 2 < n ? 3 : 0; }
+        if (at(pos, "\x1b(")) { mode = Mode::Opaque; return pos + 2 < n ? 3 : 0; }
+        return 0;
+    };
+    Mode mode = Mode::Ascii;
+    QByteArray kanjiDesignation;
+    qsizetype i = 0;
+    while (i < n) {
+        const unsigned char b = in[i];
+        if (b == kEsc) {
+            Mode next = mode;
+            if (const qsizetype len = designation(i, next)) {
+                mode = next;
+                if (mode == Mode::Kanji)
+                    kanjiDesignation = QByteArray(reinterpret_cast<const char *>(in + i), len);
+                i += len;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (mode == Mode::Ascii || mode == Mode::Roman) {
+            if (b != '&') {
+                ++i;
+                continue;
+            }
+            const qsizetype end = r.byteRunEnd(i);
+            if (const QByteArray *bytes =
+                    r.referenceReplacement(reinterpret_cast<const char *>(in + i), end - i)) {
+                QByteArray text = *bytes;
+                const bool shifts = text.contains(char(kEsc));
+                if (shifts) {
+                    const qsizetype esc = text.lastIndexOf(char(kEsc));
+                    if (text.mid(esc, 3) != "\x1b(B")
+                        text.append("\x1b(B");
+                }
+                // JIS-Roman reads 5C and 7E as other characters: the decoded
+                // text goes in ASCII, and the Roman set comes back after it.
+                if (mode == Mode::Roman && (shifts || text.contains('\\') || text.contains('~')))
+                    text = "\x1b(B" + text + "\x1b(J";
+                r.replace(i, end - i, text);
+            }
+            i = end;
+        } else if ((mode == Mode::Kanji || mode == Mode::OtherDouble) && b >= 0x21 && b <= 0x7E
+                   && i + 1 < n && in[i + 1] >= 0x21 && in[i + 1] <= 0x7E) {
+            if (mode == Mode::Kanji && b == 0x21) {
+                const unsigned char t = in[i + 1];
+                if (t == 0x54 || t == 0x55) {
+                    r.replace(i, 2, t == 0x54 ? "\x22\x63" : "\x22\x64");
+                } else if (t == 0x4E && at(i + 2, "\x21\x74")) {
+                    // "［" stays in the two-byte set, "#" needs ASCII, and
+                    // what follows needs the two-byte set back unless it
+                    // switches by itself.
+                    Mode ignored;
+                    QByteArray text("\x21\x4E\x1b(B#");
+                    if (!designation(i + 4, ignored))
+                        text.append(kanjiDesignation);
+                    r.replace(i, 4, text);
+                    i += 2;
+                }
+            }
+            i += 2;
+        } else {
+            ++i;
+        }
+    }
+}
+
+} // namespace
+
+QByteArray rewrite(const QByteArray &bytes, TextCode code)
+{
+    Rewriter r(bytes, code);
+    switch (code) {
+    case TextCode::Utf8: rewriteUtf8(r); break;
+    case TextCode::ShiftJis: rewriteShiftJis(r); break;
+    case TextCode::EucJp: rewriteEucJp(r); break;
+    case TextCode::Utf16LE: rewriteUtf16(r); break;
+    case TextCode::Iso2022Jp: rewriteIso2022Jp(r); break;
+    }
+    return r.finish();
+}
+
+FileResult rewriteFile(const QString &path, TextCode code)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return {Outcome::Missing, QString()};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {Outcome::ReadFailed, file.errorString()};
+    const QByteArray original = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return {Outcome::ReadFailed, file.errorString()};
+    file.close();
+
+    const QByteArray text = rewrite(original, code);
+    QSaveFile save(path);
+    if (!save.open(QIODevice::WriteOnly))
+        return {Outcome::WriteFailed, save.errorString()};
+    if (save.write(text) != text.size()) {
+        const QString reason = save.errorString();
+        save.cancelWriting();
+        return {Outcome::WriteFailed, reason};
+    }
+    if (!save.commit())
+        return {Outcome::WriteFailed, save.errorString()};
+    return {Outcome::Rewritten, QString()};
+}
+
+} // namespace InPlaceRewrite
