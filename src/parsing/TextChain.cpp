@@ -42,7 +42,8 @@ QString representable(const QString &text, const char *name)
         auto it = known.constFind(cp);
         if (it == known.constEnd()) {
             QStringEncoder probe(name, QStringConverter::Flag::Stateless);
-            (void)probe.encode(one);
+            const QByteArray encoded = probe.encode(one); // encodes only when taken
+            Q_UNUSED(encoded);
             it = known.insert(cp, !probe.hasError());
         }
         if (*it)
