@@ -40,8 +40,7 @@ class References
 public:
     explicit References(TextCode code) : m_code(code) {}
 
-    // Null when the stretch stays as it is: nothing to decode, or a decoded
-    // character the code cannot represent.
+    // Null when the stretch stays as it is.
     const QByteArray *replacementFor(const char *ascii, qsizetype length)
     {
         if (!memchr(ascii, ';', size_t(length)))
@@ -70,8 +69,15 @@ private:
         } else {
             QStringEncoder encoder(encoderName(m_code), QStringConverter::Flag::Stateless);
             bytes = encoder.encode(decoded);
-            if (encoder.hasError())
-                return QByteArray();
+            if (encoder.hasError()) {
+                // A character the code cannot hold stays a reference, in
+                // its decimal form.
+                const QString written = representableText(decoded, m_code, [](char32_t cp) {
+                    return QStringLiteral("&#") + QString::number(cp) + u';';
+                });
+                QStringEncoder again(encoderName(m_code), QStringConverter::Flag::Stateless);
+                bytes = again.encode(written);
+            }
         }
         if (bytes.isNull())
             bytes = QByteArray(""); // decoded to nothing: empty, not null
@@ -95,6 +101,8 @@ public:
 
     const unsigned char *in() const { return m_in; }
     qsizetype size() const { return m_size; }
+    // Everything before this has gone to the output already.
+    qsizetype copied() const { return m_copied; }
 
     void replace(qsizetype at, qsizetype length, QByteArrayView bytes)
     {
@@ -316,6 +324,8 @@ void rewriteIso2022Jp(Rewriter &r)
     };
     Mode mode = Mode::Ascii;
     QByteArray kanjiDesignation;
+    qsizetype lastDesignationStart = -1;
+    qsizetype lastDesignationEnd = -1;
     qsizetype i = 0;
     while (i < n) {
         const unsigned char b = in[i];
@@ -323,6 +333,8 @@ void rewriteIso2022Jp(Rewriter &r)
             Mode next = mode;
             if (const qsizetype len = designation(i, next)) {
                 mode = next;
+                lastDesignationStart = i;
+                lastDesignationEnd = i + len;
                 if (mode == Mode::Kanji)
                     kanjiDesignation = QByteArray(reinterpret_cast<const char *>(in + i), len);
                 i += len;
@@ -350,7 +362,17 @@ void rewriteIso2022Jp(Rewriter &r)
                 // text goes in ASCII, and the Roman set comes back after it.
                 if (mode == Mode::Roman && (shifts || text.contains('\\') || text.contains('~')))
                     text = "\x1b(B" + text + "\x1b(J";
-                r.replace(i, end - i, text);
+                // Decoders refuse one escape sequence right after another:
+                // one that the text makes useless goes.
+                qsizetype from = i;
+                if (text.startsWith(char(kEsc)) && lastDesignationEnd == i
+                    && lastDesignationStart >= r.copied())
+                    from = lastDesignationStart;
+                Mode ignored;
+                if (designation(end, ignored)
+                    && (text.endsWith("\x1b(B") || text.endsWith("\x1b(J")))
+                    text.chop(3);
+                r.replace(from, end - from, text);
             }
             i = end;
         } else if ((mode == Mode::Kanji || mode == Mode::OtherDouble) && b >= 0x21 && b <= 0x7E

@@ -13,8 +13,8 @@
 // not valid in the code) stays as it was.
 namespace InPlaceRewrite {
 
-// The rewritten bytes. A decoded reference whose character the code cannot
-// represent is left as it was written.
+// The rewritten bytes. A decoded character that the code cannot represent
+// is written as a decimal reference ("&#8482;").
 QByteArray rewrite(const QByteArray &bytes, TextCode code);
 
 enum class Outcome { Rewritten, Missing, ReadFailed, WriteFailed };

@@ -2,7 +2,6 @@
 
 #include "util/ZenHan.h"
 
-#include <QHash>
 #include <QStringEncoder>
 
 namespace TextChain {
@@ -23,36 +22,6 @@ void endInAscii(QByteArray &jis)
     const qsizetype esc = jis.lastIndexOf(kEsc);
     if (esc >= 0 && jis.mid(esc, 3) != QByteArrayLiteral("\x1b(B"))
         jis.append("\x1b(B");
-}
-
-// The text with every code point that the code cannot represent replaced by
-// "?". Only called once the whole text failed to encode cleanly.
-QString representable(const QString &text, const char *name)
-{
-    QHash<char32_t, bool> known;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        qsizetype length = 1;
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            length = 2;
-        const QStringView one = QStringView(text).mid(i, length);
-        const char32_t cp = length == 2 ? QChar::surrogateToUcs4(one.at(0), one.at(1))
-                                        : one.at(0).unicode();
-        auto it = known.constFind(cp);
-        if (it == known.constEnd()) {
-            QStringEncoder probe(name, QStringConverter::Flag::Stateless);
-            const QByteArray encoded = probe.encode(one); // encodes only when taken
-            Q_UNUSED(encoded);
-            it = known.insert(cp, !probe.hasError());
-        }
-        if (*it)
-            out.append(one);
-        else
-            out.append(u'?');
-        i += length - 1;
-    }
-    return out;
 }
 
 } // namespace
@@ -127,7 +96,7 @@ QByteArray encode(const QString &text, TextCode code)
     QByteArray out = encoder.encode(text);
     if (encoder.hasError()) {
         QStringEncoder again(name);
-        out = again.encode(representable(text, name));
+        out = again.encode(representableText(text, code, [](char32_t) { return QStringLiteral("?"); }));
     }
     if (code == TextCode::Iso2022Jp)
         endInAscii(out);

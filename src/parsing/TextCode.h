@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The character codes a text file of this program can be in, by the names the
 // character-code list shows ("UTF-8", "Unicode(UTF-16LE)", "SHIFT_JIS",
 // "EUC-JP", "JIS"; letter case and surrounding blanks do not matter).
@@ -12,3 +14,8 @@ TextCode textCodeFor(const QString &name);
 
 // The name QStringEncoder knows the code by.
 const char *encoderName(TextCode code);
+
+// The text with each code point that the code cannot represent replaced by
+// what standIn gives for it.
+QString representableText(const QString &text, TextCode code,
+                          const std::function<QString(char32_t)> &standIn);
