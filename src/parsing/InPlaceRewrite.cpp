@@ -4,11 +4,12 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QSaveFile>
 #include <QStringEncoder>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace InPlaceRewrite {
 
@@ -34,7 +35,7 @@ constexpr std::array<bool, 256> kReferenceChars = byteSet(
 
 // Decodes stretches of reference characters and gives the bytes that stand
 // for the result in the file's code. Stretches repeat ("&quot;", "&hellip;"),
-// so results are kept.
+// so the latest results are kept in a small direct-mapped table.
 class References
 {
 public:
@@ -45,18 +46,20 @@ public:
     {
         if (!memchr(ascii, ';', size_t(length)))
             return nullptr; // every reference ends with ";"
-        auto it = m_known.constFind(QByteArray::fromRawData(ascii, length));
-        if (it == m_known.constEnd()) {
-            if (m_known.size() >= kMaxKnown)
-                m_known.clear();
-            it = m_known.insert(QByteArray(ascii, length), decode(QLatin1StringView(ascii, length)));
+        quint64 hash = 14695981039346656037ull; // FNV-1a
+        for (qsizetype i = 0; i < length; ++i)
+            hash = (hash ^ static_cast<unsigned char>(ascii[i])) * 1099511628211ull;
+        Slot &slot = m_slots[hash % kSlots];
+        if (!slot.used || slot.key.size() != length
+            || memcmp(slot.key.constData(), ascii, size_t(length)) != 0) {
+            slot.key = QByteArray(ascii, length);
+            slot.value = decode(QLatin1StringView(ascii, length));
+            slot.used = true;
         }
-        return it->isNull() ? nullptr : &*it;
+        return slot.value.isNull() ? nullptr : &slot.value;
     }
 
 private:
-    static constexpr qsizetype kMaxKnown = 4096;
-
     QByteArray decode(QLatin1StringView ascii) const
     {
         const QString text(ascii);
@@ -84,8 +87,16 @@ private:
         return bytes;
     }
 
+    struct Slot
+    {
+        bool used = false;
+        QByteArray key;
+        QByteArray value; // null: the stretch stays
+    };
+    static constexpr size_t kSlots = 509;
+
     TextCode m_code;
-    QHash<QByteArray, QByteArray> m_known;
+    std::array<Slot, kSlots> m_slots;
 };
 
 // Copies the input to the output lazily: only a replacement copies the
@@ -106,12 +117,13 @@ public:
 
     void replace(qsizetype at, qsizetype length, QByteArrayView bytes)
     {
-        if (!m_changed) {
-            m_out.reserve(m_size + 64);
-            m_changed = true;
-        }
-        m_out.append(m_input.constData() + m_copied, at - m_copied);
-        m_out.append(bytes);
+        const qsizetype kept = at - m_copied;
+        if (m_written + kept + bytes.size() > m_out.size())
+            m_out.resize(std::max(m_out.size() * 2, m_size + bytes.size() + 64));
+        char *out = m_out.data();
+        memcpy(out + m_written, m_input.constData() + m_copied, size_t(kept));
+        memcpy(out + m_written + kept, bytes.data(), size_t(bytes.size()));
+        m_written += kept + bytes.size();
         m_copied = at + length;
     }
 
@@ -138,9 +150,10 @@ public:
 
     QByteArray finish()
     {
-        if (!m_changed)
+        if (m_out.isNull())
             return m_input;
-        m_out.append(m_input.constData() + m_copied, m_size - m_copied);
+        replace(m_size, 0, QByteArrayView());
+        m_out.truncate(m_written);
         return std::move(m_out);
     }
 
@@ -149,8 +162,8 @@ private:
     const unsigned char *m_in;
     qsizetype m_size;
     qsizetype m_copied = 0;
-    bool m_changed = false;
-    QByteArray m_out;
+    qsizetype m_written = 0;
+    QByteArray m_out; // null until the first replacement
     References m_references;
 };
 
