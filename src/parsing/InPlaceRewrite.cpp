@@ -121,8 +121,10 @@ public:
         if (m_written + kept + bytes.size() > m_out.size())
             m_out.resize(std::max(m_out.size() * 2, m_size + bytes.size() + 64));
         char *out = m_out.data();
-        memcpy(out + m_written, m_input.constData() + m_copied, size_t(kept));
-        memcpy(out + m_written + kept, bytes.data(), size_t(bytes.size()));
+        if (kept > 0)
+            memcpy(out + m_written, m_input.constData() + m_copied, size_t(kept));
+        if (!bytes.isEmpty())
+            memcpy(out + m_written + kept, bytes.data(), size_t(bytes.size()));
         m_written += kept + bytes.size();
         m_copied = at + length;
     }
@@ -140,12 +142,14 @@ public:
         return m_references.replacementFor(ascii, length);
     }
 
-    // Decodes the single-byte stretch [from, end) in place.
-    void byteRun(qsizetype from, qsizetype end)
+    // Decodes the stretch of single-byte reference characters that starts
+    // at the "&" at `from`; returns where it ends.
+    qsizetype byteRun(qsizetype from)
     {
-        if (const QByteArray *bytes =
-                referenceReplacement(m_input.constData() + from, end - from))
+        const qsizetype end = byteRunEnd(from);
+        if (const QByteArray *bytes = referenceReplacement(m_input.constData() + from, end - from))
             replace(from, end - from, *bytes);
+        return end;
     }
 
     QByteArray finish()
@@ -183,9 +187,7 @@ void rewriteUtf8(Rewriter &r)
         if (i >= n)
             break;
         if (in[i] == '&') {
-            const qsizetype end = r.byteRunEnd(i);
-            r.byteRun(i, end);
-            i = end;
+            i = r.byteRun(i);
         } else if (in[i] == 0x80) {
             if (i > 0 && in[i - 1] == 0xE3 && i + 1 < n && (in[i + 1] == 0x8A || in[i + 1] == 0x8B)) {
                 r.replace(i - 1, 3, in[i + 1] == 0x8A ? "\xE2\x89\xAA" : "\xE2\x89\xAB");
@@ -205,78 +207,73 @@ void rewriteUtf8(Rewriter &r)
     }
 }
 
-// Shift_JIS: lead bytes 81-9F and E0-FC take a trail byte 40-7E or 80-FC;
-// every other byte stands alone.
-void rewriteShiftJis(Rewriter &r)
+// The bytes of "《", "》", "［" and "＃" in a double-byte code, and of "≪"
+// and "≫".
+struct Pairs
+{
+    unsigned char lead;  // first byte shared by the four characters
+    unsigned char open;  // "《"
+    unsigned char close; // "》"
+    unsigned char bracket;
+    const char *sharp;   // "＃", both bytes
+    const char *openOut;
+    const char *closeOut;
+};
+
+// Shift_JIS and EUC-JP: charLength gives the bytes of the character at i (1
+// for ASCII, a single-byte character or a byte that starts none).
+template <typename CharLength>
+void rewriteDoubleByte(Rewriter &r, const Pairs &pairs, CharLength charLength)
 {
     const unsigned char *in = r.in();
     const qsizetype n = r.size();
-    const auto isLead = [](unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); };
-    const auto isTrail = [](unsigned char b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; };
     qsizetype i = 0;
     while (i < n) {
         const unsigned char b = in[i];
         if (b < 0x80) {
-            if (b == '&') {
-                const qsizetype end = r.byteRunEnd(i);
-                r.byteRun(i, end);
-                i = end;
-            } else {
-                ++i;
-            }
-        } else if (isLead(b) && i + 1 < n && isTrail(in[i + 1])) {
-            if (b == 0x81) {
-                const unsigned char t = in[i + 1];
-                if (t == 0x73 || t == 0x74) {
-                    r.replace(i, 2, t == 0x73 ? "\x81\xE1" : "\x81\xE2");
-                } else if (t == 0x6D && i + 3 < n && in[i + 2] == 0x81 && in[i + 3] == 0x94) {
-                    r.replace(i, 4, "\x81\x6D#");
-                    i += 2;
-                }
-            }
-            i += 2;
-        } else {
-            ++i;
+            i = b == '&' ? r.byteRun(i) : i + 1;
+            continue;
         }
+        const qsizetype length = charLength(in, i, n);
+        if (length == 2 && b == pairs.lead) {
+            const unsigned char t = in[i + 1];
+            if (t == pairs.open || t == pairs.close) {
+                r.replace(i, 2, t == pairs.open ? pairs.openOut : pairs.closeOut);
+            } else if (t == pairs.bracket && i + 3 < n && memcmp(in + i + 2, pairs.sharp, 2) == 0) {
+                const char annotation[] = {char(pairs.lead), char(pairs.bracket), '#'};
+                r.replace(i, 4, QByteArrayView(annotation, 3));
+                i += 2;
+            }
+        }
+        i += length;
     }
+}
+
+// Shift_JIS: lead bytes 81-9F and E0-FC take a trail byte 40-7E or 80-FC.
+void rewriteShiftJis(Rewriter &r)
+{
+    static constexpr Pairs pairs{0x81, 0x73, 0x74, 0x6D, "\x81\x94", "\x81\xE1", "\x81\xE2"};
+    rewriteDoubleByte(r, pairs, [](const unsigned char *in, qsizetype i, qsizetype n) -> qsizetype {
+        const unsigned char b = in[i];
+        const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+        const bool trail = i + 1 < n && in[i + 1] >= 0x40 && in[i + 1] <= 0xFC && in[i + 1] != 0x7F;
+        return lead && trail ? 2 : 1;
+    });
 }
 
 // EUC-JP: A1-FE pairs, 8E with one kana byte, 8F with two bytes.
 void rewriteEucJp(Rewriter &r)
 {
-    const unsigned char *in = r.in();
-    const qsizetype n = r.size();
-    const auto isHigh = [](unsigned char b) { return b >= 0xA1 && b <= 0xFE; };
-    qsizetype i = 0;
-    while (i < n) {
+    static constexpr Pairs pairs{0xA1, 0xD4, 0xD5, 0xCE, "\xA1\xF4", "\xA2\xE3", "\xA2\xE4"};
+    rewriteDoubleByte(r, pairs, [](const unsigned char *in, qsizetype i, qsizetype n) -> qsizetype {
+        const auto high = [&](qsizetype at) { return at < n && in[at] >= 0xA1 && in[at] <= 0xFE; };
         const unsigned char b = in[i];
-        if (b < 0x80) {
-            if (b == '&') {
-                const qsizetype end = r.byteRunEnd(i);
-                r.byteRun(i, end);
-                i = end;
-            } else {
-                ++i;
-            }
-        } else if (b == 0x8E && i + 1 < n && in[i + 1] >= 0xA1 && in[i + 1] <= 0xDF) {
-            i += 2;
-        } else if (b == 0x8F && i + 2 < n && isHigh(in[i + 1]) && isHigh(in[i + 2])) {
-            i += 3;
-        } else if (isHigh(b) && i + 1 < n && isHigh(in[i + 1])) {
-            if (b == 0xA1) {
-                const unsigned char t = in[i + 1];
-                if (t == 0xD4 || t == 0xD5) {
-                    r.replace(i, 2, t == 0xD4 ? "\xA2\xE3" : "\xA2\xE4");
-                } else if (t == 0xCE && i + 3 < n && in[i + 2] == 0xA1 && in[i + 3] == 0xF4) {
-                    r.replace(i, 4, "\xA1\xCE#");
-                    i += 2;
-                }
-            }
-            i += 2;
-        } else {
-            ++i;
-        }
-    }
+        if (b == 0x8E)
+            return i + 1 < n && in[i + 1] >= 0xA1 && in[i + 1] <= 0xDF ? 2 : 1;
+        if (b == 0x8F)
+            return high(i + 1) && high(i + 2) ? 3 : 1;
+        return high(i) && high(i + 1) ? 2 : 1;
+    });
 }
 
 // UTF-16LE: whole code units from the first byte; an odd last byte stays.
