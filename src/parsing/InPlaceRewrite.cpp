@@ -178,10 +178,23 @@ private:
 void rewriteUtf8(Rewriter &r)
 {
     static constexpr std::array<bool, 256> stops = byteSet("&\x80\xBC");
+    constexpr quint64 ones = 0x0101010101010101ull;
+    constexpr quint64 highs = 0x8080808080808080ull;
+    // Non-zero when one of the eight bytes of the word equals b.
+    const auto holds = [](quint64 word, unsigned char b) {
+        const quint64 x = word ^ (ones * b);
+        return (x - ones) & ~x & highs;
+    };
     const unsigned char *in = r.in();
     const qsizetype n = r.size();
     qsizetype i = 0;
     while (true) {
+        // Eight bytes at a time past text that holds no stop, then byte by byte.
+        for (quint64 word; i + 8 <= n; i += 8) {
+            memcpy(&word, in + i, 8);
+            if (holds(word, '&') | holds(word, 0x80) | holds(word, 0xBC))
+                break;
+        }
         while (i < n && !stops[in[i]])
             ++i;
         if (i >= n)
