@@ -412,6 +412,9 @@ public:
     // (end of section)
 
     // ---- Working state: File names, conversion and rewrite (src/parsing/Window1Names.cpp) ----
+    // The invalid user search pattern already reported: names are built
+    // without it, and it is not reported again for every further name.
+    QString m_reportedBadPattern;
     // (end of section)
 
     // ---- Working state: Episode download controller (src/download/Window1Download.cpp) ----

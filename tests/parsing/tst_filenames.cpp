@@ -1,0 +1,364 @@
+// Episode and PDF file names, the name sanitiser and the title tidy.
+#include "ScriptedDesktop.h"
+#include "TestWindow.h"
+
+#include "parsing/FileNames.h"
+#include "parsing/SafeName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kDefaultTemplate = QStringLiteral("$[ncode]_$[number]_$[title]  $[subtitle]");
+
+FileNames::Inputs inputs(const QString &nameTemplate = QString())
+{
+    FileNames::Inputs in;
+    in.ncode = QStringLiteral("n1234ab");
+    in.novelTitle = QStringLiteral("星の話");
+    in.writerName = QStringLiteral("山田");
+    in.nameTemplate = nameTemplate;
+    in.now = QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9));
+    return in;
+}
+
+// No component the sanitiser makes may be anything but one plain child name.
+void verifyHarmless(const QString &name)
+{
+    QVERIFY2(!name.isEmpty(), "empty");
+    QVERIFY(name != QLatin1String(".") && name != QLatin1String(".."));
+    QVERIFY2(!name.contains(u'/') && !name.contains(u'\\'), qPrintable(name));
+    for (const QChar c : name)
+        QVERIFY2(c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F),
+                 qPrintable(name));
+    QVERIFY2(name.toUtf8().size() <= SafeName::MaxBytes, qPrintable(name));
+    QVERIFY(!name.front().isSpace() && !name.back().isSpace());
+    QVERIFY(name.front() != u'.' && name.back() != u'.');
+}
+
+} // namespace
+
+class FileNamesTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void naming_data()
+    {
+        QTest::addColumn<QString>("nameTemplate");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("expected");
+
+        const QString t = QStringLiteral("星の話");
+        const QString part = QStringLiteral("第一話");
+        // The five types with and without a part title.
+        QTest::newRow("0") << "" << t << "00001" << part << 0 << false << "N1234AB-00001.txt";
+        QTest::newRow("1") << "" << t << "00001" << part << 1 << false << "第一話.txt";
+        QTest::newRow("2") << "" << t << "00001" << part << 2 << false << "第一話 N1234AB-00001.txt";
+        QTest::newRow("3") << "" << t << "00001" << part << 3 << false << "N1234AB-00001 第一話.txt";
+        QTest::newRow("1 no part") << "" << t << "00001" << "" << 1 << false << "星の話.txt";
+        QTest::newRow("2 no part") << "" << t << "00001" << "" << 2 << false << "星の話 N1234AB-00001.txt";
+        QTest::newRow("3 no part") << "" << t << "00001" << "" << 3 << false << "N1234AB-00001 星の話.txt";
+        QTest::newRow("4 template") << kDefaultTemplate << t << "00001" << part << 4 << false
+                                    << "n1234ab_00001_星の話  第一話.txt";
+        QTest::newRow("4 no part") << kDefaultTemplate << t << "00002" << "" << 4 << false
+                                   << "n1234ab_00002_星の話.txt";
+        QTest::newRow("4 empty template") << "" << t << "00001" << part << 4 << false << "00001.txt";
+        QTest::newRow("other type: base as given") << "" << t << "12.x" << part << 7 << false << "12.x.txt";
+
+        // Padding counts bytes; the dot step drops a last extension.
+        QTest::newRow("pad 1") << "" << t << "7" << "" << 0 << false << "N1234AB-00007.txt";
+        QTest::newRow("pad 4") << "" << t << "1234" << "" << 0 << false << "N1234AB-01234.txt";
+        QTest::newRow("six digits") << "" << t << "123456" << "" << 0 << false << "N1234AB-123456.txt";
+        QTest::newRow("two kanji not padded") << "" << t << "第一" << "" << 0 << false << "N1234AB-第一.txt";
+        QTest::newRow("dot step") << "" << t << "12.txt" << "" << 0 << false << "N1234AB-00012.txt";
+        QTest::newRow("trailing dot: padded, then dropped at the end") << "" << t << "abc." << "" << 0 << false << "N1234AB-0abc.txt";
+
+        // PDF edition: the novel title is the base, the row index the type.
+        QTest::newRow("pdf 0 dotted") << "" << "My.Story" << "My.Story" << "" << 0 << true << "N1234AB-000My.pdf";
+        QTest::newRow("pdf 1 long") << "" << t << t << "" << 1 << true << "N1234AB-星の話.pdf";
+        QTest::newRow("pdf template") << kDefaultTemplate << t << t << "" << 4 << true << "n1234ab__星の話.pdf";
+        QTest::newRow("pdf no row") << "" << "My.Story" << "My.Story" << "" << -1 << true << "My.Story.pdf";
+
+        // Template keys: any letter case, each value inserted as it is, once.
+        QTest::newRow("keys") << "$[TITLE]|$[Writer]|$[ncode]|$[date]|$[time]|$[number]|$[subtitle]"
+                              << t << "00003" << part << 4 << false
+                              << "星の話｜山田｜n1234ab｜202435｜1479｜00003｜第一話.txt";
+        QTest::newRow("unknown key stays") << "$[foo]$[title" << t << "00001" << "" << 4 << false
+                                           << "$[foo]$[title.txt";
+        QTest::newRow("title holding a key") << kDefaultTemplate << "A$[subtitle]B" << "00001" << "X" << 4
+                                             << false << "n1234ab_00001_A$[subtitle]B  X.txt";
+        QTest::newRow("title holding replacement syntax") << "$[title]" << "\\1$1$0&" << "00001" << "" << 4
+                                                          << false << "＼1$1$0&.txt";
+        QTest::newRow("part holding a key") << "$[subtitle]$[number]" << t << "00001" << "$[number]" << 4
+                                            << false << "$[number]00001.txt";
+
+        // Values that would leave the folder come out as one harmless name.
+        QTest::newRow("template value with / and :") << kDefaultTemplate << "上/下:完" << "00001" << "" << 4
+                                                     << false << "n1234ab_00001_上／下：完.txt";
+        QTest::newRow("pdf title climbing") << "" << "../../etc" << "../../etc" << "" << -1 << true
+                                            << "／..／etc.pdf";
+        QTest::newRow("template leaving nothing") << "$[subtitle]" << t << "00004" << "" << 4 << false
+                                                  << "00004.txt";
+        QTest::newRow("template of dots") << ".." << t << "00004" << "" << 4 << false << "00004.txt";
+    }
+
+    void naming()
+    {
+        QFETCH(QString, nameTemplate);
+        QFETCH(QString, title);
+        QFETCH(QString, base);
+        QFETCH(QString, part);
+        QFETCH(int, type);
+        QFETCH(bool, pdf);
+        QFETCH(QString, expected);
+        FileNames::Inputs in = inputs(nameTemplate);
+        in.novelTitle = title;
+        const FileNames::Name name = FileNames::fileName(in, base, part, type, pdf);
+        QCOMPARE(name.fileName, expected);
+        QVERIFY(name.regexError.isEmpty());
+    }
+
+    void userExpression_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("replacement");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("expected");
+
+        // Template "$[title]-$[number]" with the title 「Star Story 12」.
+        QTest::newRow("ignores case") << "STORY" << "Tale" << 4 << "Star Tale 12-00001.txt";
+        QTest::newRow("yen is the escape") << "¥d+" << "#" << 4 << "Star Story #-#.txt";
+        QTest::newRow("backslash stays one") << "\\s" << "_" << 4 << "Star_Story_12-00001.txt";
+        QTest::newRow("back reference") << "(Star) (Story)" << "\\2 \\1" << 4 << "Story Star 12-00001.txt";
+        QTest::newRow("template type only") << "Star" << "X" << 0 << "N1234AB-00001.txt";
+        QTest::newRow("replacement may not escape") << "Story" << "../x" << 4 << "Star ..／x 12-00001.txt";
+    }
+
+    void userExpression()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, replacement);
+        QFETCH(int, type);
+        QFETCH(QString, expected);
+        FileNames::Inputs in = inputs(QStringLiteral("$[title]-$[number]"));
+        in.novelTitle = QStringLiteral("Star Story 12");
+        in.userRegex = true;
+        in.userPattern = pattern;
+        in.userReplacement = replacement;
+        QCOMPARE(FileNames::fileName(in, QStringLiteral("00001"), QString(), type, false).fileName, expected);
+        in.userRegex = false;
+        QVERIFY(!FileNames::fileName(in, QStringLiteral("00001"), QString(), type, false)
+                     .fileName.contains(QLatin1String("Tale")));
+    }
+
+    // An invalid expression: the engine's message, and the name as if the
+    // expression were not there (never ".txt" for every episode).
+    void invalidExpressionIsLeftOut()
+    {
+        FileNames::Inputs in = inputs(kDefaultTemplate);
+        in.userRegex = true;
+        in.userPattern = QStringLiteral("(unclosed");
+        in.userReplacement = QStringLiteral("x");
+        const FileNames::Name name = FileNames::fileName(in, QStringLiteral("00009"), QString(), 4, false);
+        QCOMPARE(name.fileName, QStringLiteral("n1234ab_00009_星の話.txt"));
+        QVERIFY(!name.regexError.isEmpty());
+        QCOMPARE(name.regexError, QRegularExpression(QStringLiteral("(unclosed")).errorString());
+    }
+
+    void hostileNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected"); // empty: only the general checks
+
+        QTest::newRow("climb") << "../逃げる" << "／逃げる";
+        QTest::newRow("climb inside") << "作者/../Ａ" << "作者／..／Ａ";
+        QTest::newRow("dot dot") << ".." << "_";
+        QTest::newRow("dot") << "." << "_";
+        QTest::newRow("empty") << "" << "_";
+        QTest::newRow("blanks and dots") << "  . .  " << "_";
+        QTest::newRow("NUL") << QString::fromUtf16(u"a\0b", 3) << "ab";
+        QTest::newRow("controls") << QString::fromUtf8("a\tb\nc\x7f\xc2\x85" "d\x01") << "a b c d";
+        QTest::newRow("table") << "\\/?:*\"><|" << "＼／？：＊”＞＜｜";
+        QTest::newRow("edges") << "  .hidden name...  " << "hidden name";
+        QTest::newRow("absolute") << "/etc/passwd" << "／etc／passwd";
+        QTest::newRow("windows drive") << "C:\\Windows" << "C：＼Windows";
+        QTest::newRow("300 kanji") << QString(300, QChar(u'漢')) << QString(83, QChar(u'漢'));
+        QString emoji;
+        for (int i = 0; i < 70; ++i)
+            emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("70 emoji") << emoji << emoji.left(62 * 2);
+        QTest::newRow("cut before a blank") << QString(249, u'a') + QStringLiteral(" b") << QString(249, u'a');
+        QTest::newRow("cut before dots") << QString(248, u'a') + QStringLiteral("...b") << QString(248, u'a');
+    }
+
+    // Every hostile name becomes one child of its folder, on the real file
+    // system, and cleaning it again changes nothing.
+    void hostileNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        const QString safe = SafeName::component(name);
+        verifyHarmless(safe);
+        if (!expected.isEmpty())
+            QCOMPARE(safe, expected);
+        QCOMPARE(SafeName::component(safe), safe);
+
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = QDir(dir.path()).filePath(safe);
+        QVERIFY(SafeName::isInside(dir.path(), path));
+        QFile file(path + QStringLiteral(".txt"));
+        QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(file.errorString()));
+        file.close();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{safe + ".txt"});
+    }
+
+    // The same names arriving through the template, the part title or the
+    // PDF title.
+    void hostileValuesInFileNames()
+    {
+        const QString hostile[] = {QStringLiteral("../逃げる"), QStringLiteral(".."), QStringLiteral("a/../../b"),
+                                   QString(300, QChar(u'漢')), QString::fromUtf16(u"x\0y", 3)};
+        for (const QString &value : hostile) {
+            FileNames::Inputs in = inputs(QStringLiteral("$[title]$[writer]$[subtitle]"));
+            in.novelTitle = value;
+            in.writerName = value;
+            for (int type = -1; type <= 5; ++type) {
+                for (bool pdf : {false, true}) {
+                    const QString name = FileNames::fileName(in, pdf ? value : QStringLiteral("00001"),
+                                                             value, type, pdf).fileName;
+                    QVERIFY(name.endsWith(pdf ? QLatin1String(".pdf") : QLatin1String(".txt")));
+                    verifyHarmless(name.chopped(4));
+                    QVERIFY(name.toUtf8().size() <= 255);
+                    QVERIFY(SafeName::isInside(QStringLiteral("/novels/w/t"),
+                                               QStringLiteral("/novels/w/t/") + name));
+                }
+            }
+        }
+    }
+
+    void isInside_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("child") << "/a/b" << "/a/b/c.txt" << true;
+        QTest::newRow("grandchild") << "/a/b/" << "/a/b/c/d" << true;
+        QTest::newRow("itself") << "/a/b" << "/a/b" << false;
+        QTest::newRow("itself with slash") << "/a/b" << "/a/b/" << false;
+        QTest::newRow("climbs out") << "/a/b" << "/a/b/../c" << false;
+        QTest::newRow("climbs back in") << "/a/b" << "/a/b/../b/c" << true;
+        QTest::newRow("prefix sibling") << "/a/b" << "/a/bc/d" << false;
+        QTest::newRow("dot only") << "/a/b" << "/a/b/./." << false;
+        QTest::newRow("root folder") << "/" << "/x" << true;
+        QTest::newRow("empty path") << "/a/b" << "" << false;
+        QTest::newRow("empty folder") << "" << "/a/b" << false;
+    }
+
+    void isInside()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, path);
+        QFETCH(bool, inside);
+        QCOMPARE(SafeName::isInside(folder, path), inside);
+    }
+
+    void tidy_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("leading") << "【完結】星の話" << "星の話";
+        QTest::newRow("trailing") << "星の話【書籍化】" << "星の話";
+        QTest::newRow("not a status") << "【悲報】星の話" << "【悲報】星の話";
+        QTest::newRow("numbers") << "星の話【1/2】" << "星の話【1/2】";
+        QTest::newRow("word after the group") << "【外伝】完結編" << "【外伝】完結編";
+        QTest::newRow("both") << "【連載版】星の話【完結済】" << "星の話";
+        QTest::newRow("blank kept for the cleanup") << "【連載】 星の話" << " 星の話";
+        QTest::newRow("repeated group") << "A【完結】B【完結】" << "A";
+        QTest::newRow("letter case") << "【10万pv突破】星の話" << "星の話";
+        QTest::newRow("only open") << "【完結 星の話" << "【完結 星の話";
+        QTest::newRow("middle group") << "星【完結】の話" << "星【完結】の話";
+        // Tidying must not leave a folder without a name.
+        QTest::newRow("nothing left") << "【完結】" << "【完結】";
+        QTest::newRow("blank left") << "【完結】 【連載中】" << "【完結】 【連載中】";
+    }
+
+    void tidy()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        QCOMPARE(FileNames::tidyTitle(title), expected);
+    }
+
+    void statusWords()
+    {
+        const char *const words[] = {"完結", "連載", "更新", "書籍", "コミカライズ", "再開", "発売", "ストック", "万PV",
+                                     "コミック", "予定", "投稿", "終了", "アニメ", "進行", "開始", "中断", "執筆"};
+        for (const char *word : words)
+            QVERIFY2(FileNames::hasStatusWord(QStringLiteral("x") + QString::fromUtf8(word) + "y"), word);
+        QVERIFY(FileNames::hasStatusWord(QStringLiteral("１０万pv")));
+        QVERIFY(!FileNames::hasStatusWord(QStringLiteral("外伝")));
+        QVERIFY(!FileNames::hasStatusWord(QString()));
+    }
+
+    // The window reads its fields and the settings, and reports an invalid
+    // user expression once for the whole run of names, not once per episode.
+    void windowNamesAndOneReport()
+    {
+        TestWindow window;
+        ScriptedDesktop desktop;
+        window.p_ncode = QStringLiteral("n9999zz");
+        window.p_NovelTitle = QStringLiteral("題名");
+        window.p_WriterName = QStringLiteral("作者");
+        Pref->CustomFileName = QStringLiteral("$[writer]-$[number]");
+        Pref->Seikihyogen = 1;
+        Pref->SeikihyogenTextKensaku = QStringLiteral("[");
+        Pref->SeikihyogenTextOkikae = QString();
+
+        QCOMPARE(window.MP_FileName(QStringLiteral("00001"), QString(), 4, false), QStringLiteral("作者-00001.txt"));
+        QCOMPARE(window.MP_FileName(QStringLiteral("00002"), QString(), 4, false), QStringLiteral("作者-00002.txt"));
+        QCOMPARE(window.MP_FileName(QStringLiteral("00003"), QString(), 0, false), QStringLiteral("N9999ZZ-00003.txt"));
+        QCOMPARE(desktop.shown, QStringList{QRegularExpression(QStringLiteral("[")).errorString()});
+
+        // A working expression, then a new mistake: reported again.
+        Pref->SeikihyogenTextKensaku = QStringLiteral("作者");
+        Pref->SeikihyogenTextOkikae = QStringLiteral("著者");
+        QCOMPARE(window.MP_FileName(QStringLiteral("00004"), QString(), 4, false), QStringLiteral("著者-00004.txt"));
+        Pref->SeikihyogenTextKensaku = QStringLiteral("(");
+        window.MP_FileName(QStringLiteral("00005"), QString(), 4, false);
+        window.MP_FileName(QStringLiteral("00006"), QString(), 4, false);
+        QCOMPARE(desktop.shown.size(), 2);
+
+        // The operation itself behaves the same way.
+        QCOMPARE(window.MP_RegEX(QStringLiteral("abc"), QStringLiteral("("), QStringLiteral("x"), false),
+                 QStringLiteral("abc"));
+        QCOMPARE(desktop.shown.size(), 2);
+        QCOMPARE(window.MP_RegEX(QStringLiteral("aBc"), QStringLiteral("b"), QStringLiteral("x"), false),
+                 QStringLiteral("axc"));
+        QCOMPARE(window.MP_RegEX(QStringLiteral("aBc"), QStringLiteral("b"), QStringLiteral("x"), true),
+                 QStringLiteral("aBc"));
+
+        *Pref = prefa();
+    }
+
+    void windowFolderNames()
+    {
+        TestWindow window;
+        QCOMPARE(window.MP_Rep_FileName(QStringLiteral("  a/b:c  "), QString()), QStringLiteral("a／b：c"));
+        QCOMPARE(window.MP_Rep_FileName(QString(), QString()), QString());
+        QCOMPARE(window.MP_Rep_FileName(QStringLiteral(".."), QString()), QStringLiteral("_"));
+        QCOMPARE(window.MP_HozonFoloderNovelTitleNameHenkan(QStringLiteral("【完結】星の話")), QStringLiteral("星の話"));
+        QVERIFY(window.MP_TitleNamemyCheck(QStringLiteral("連載中")));
+    }
+};
+
+QTEST_MAIN(FileNamesTest)
+#include "tst_filenames.moc"
