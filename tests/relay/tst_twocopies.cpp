@@ -93,6 +93,7 @@ private slots:
             const QString local = dir.filePath(QStringLiteral("direct_") + name);
             direct.SendToFile("GET", url, local, 10);
             QVERIFY(received.wait(10000));
+            client.MP_AozoraHenkan(local); // as every received episode is rewritten
             QCOMPARE(RelayScript::readFile(relayed), RelayScript::readFile(local));
         }
         QCOMPARE(RelayScript::readFile(dir.filePath(QStringLiteral("relayed_N1234AB.pdf"))), pdf);
