@@ -1,0 +1,103 @@
+#include "folderlist/FolderWalk.h"
+
+#include "folderlist/NovelCode.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QSet>
+
+FolderRow FolderRow::fromCells(const QStringList &cells)
+{
+    return {cells.value(0), cells.value(1), cells.value(2), cells.value(3)};
+}
+
+namespace FolderWalk {
+
+namespace {
+
+// Visible, real entries only (QDir leaves hidden ones out unless asked).
+constexpr QDir::Filters kVisible = QDir::NoDotAndDotDot | QDir::NoSymLinks;
+
+// The names of one kind of entry, in name order. Sorting the names here is
+// cheaper than asking QDir for a sorted list, which builds a file
+// information record per entry first.
+QStringList entries(const QString &folder, QDir::Filters kind)
+{
+    QStringList names;
+    QDirIterator it(folder, kind | kVisible);
+    while (it.hasNext()) {
+        it.next();
+        names.append(it.fileName());
+    }
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+class Walker
+{
+public:
+    Walker(const QStringList &listed, const std::atomic_bool *cancel) : m_cancel(cancel)
+    {
+        for (const QString &code : listed)
+            m_seen.insert(code.toUpper());
+    }
+
+    void folder(const QString &path, int depth)
+    {
+        if (depth >= 2) {
+            titleFolder(path);
+            return;
+        }
+        for (const QString &name : entries(path, QDir::Dirs)) {
+            if (cancelled())
+                return;
+            folder(path + QLatin1Char('/') + name, depth + 1);
+        }
+    }
+
+    QList<FolderRow> rows;
+
+private:
+    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
+
+    void titleFolder(const QString &path)
+    {
+        const QString code = codeOfTitleFolder(entries(path, QDir::Files));
+        if (code.isEmpty() || m_seen.contains(code))
+            return;
+        m_seen.insert(code);
+        const QFileInfo title(path);
+        FolderRow row;
+        row.title = title.fileName();
+        row.author = title.absoluteDir().dirName(); // the writer folder
+        row.code = code;
+        row.path = QDir::toNativeSeparators(title.absoluteFilePath());
+        rows.append(row);
+    }
+
+    const std::atomic_bool *m_cancel;
+    QSet<QString> m_seen;
+};
+
+} // namespace
+
+QString codeOfTitleFolder(const QStringList &fileNames)
+{
+    for (const QString &name : fileNames) {
+        const QString code = NovelCode::guess(name);
+        if (!code.isEmpty())
+            return code;
+    }
+    return {};
+}
+
+QList<FolderRow> walk(const QString &folder, int depth, const QStringList &listed, const std::atomic_bool *cancel)
+{
+    Walker walker(listed, cancel);
+    if (!folder.isEmpty() && QFileInfo(folder).isDir())
+        walker.folder(QDir::cleanPath(QDir(folder).absolutePath()), depth);
+    return walker.rows;
+}
+
+} // namespace FolderWalk
