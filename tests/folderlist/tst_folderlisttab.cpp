@@ -150,6 +150,17 @@ private slots:
         QVERIFY(desktop->shown.isEmpty());
     }
 
+    // Closing the window stops a walk under way and waits for it.
+    void windowGoneDuringWalk()
+    {
+        QVERIFY(makeNovels());
+        window->PushButton18->click();
+        QVERIFY(window->folderWalkRunning());
+        delete window;
+        window = nullptr;
+        QTest::qWait(20);
+    }
+
     void walkOfAMissingFolder()
     {
         list->addRow({"古い行", "", "N9999ZZ", ""});
