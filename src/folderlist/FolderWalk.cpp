@@ -7,11 +7,6 @@
 #include <QFileInfo>
 #include <QSet>
 
-FolderRow FolderRow::fromCells(const QStringList &cells)
-{
-    return {cells.value(0), cells.value(1), cells.value(2), cells.value(3)};
-}
-
 namespace FolderWalk {
 
 namespace {
@@ -67,13 +62,7 @@ private:
         if (code.isEmpty() || m_seen.contains(code))
             return;
         m_seen.insert(code);
-        const QFileInfo title(path);
-        FolderRow row;
-        row.title = title.fileName();
-        row.author = title.absoluteDir().dirName(); // the writer folder
-        row.code = code;
-        row.path = QDir::toNativeSeparators(title.absoluteFilePath());
-        rows.append(row);
+        rows.append(rowOf(path, code));
     }
 
     const std::atomic_bool *m_cancel;
@@ -90,6 +79,13 @@ QString codeOfTitleFolder(const QStringList &fileNames)
             return code;
     }
     return {};
+}
+
+FolderRow rowOf(const QString &titleFolder, const QString &code)
+{
+    const QFileInfo title(titleFolder);
+    return {title.fileName(), title.absoluteDir().dirName(), code,
+            QDir::toNativeSeparators(title.absoluteFilePath())};
 }
 
 QList<FolderRow> walk(const QString &folder, int depth, const QStringList &listed, const std::atomic_bool *cancel)

@@ -15,7 +15,6 @@ struct FolderRow
     QString path;   // the title folder's native path; "" for imported rows
 
     QStringList cells() const { return {title, author, code, path}; }
-    static FolderRow fromCells(const QStringList &cells);
     bool operator==(const FolderRow &) const = default;
 };
 
@@ -31,6 +30,9 @@ namespace FolderWalk {
 // The code of a title folder: that of the first file, in name order, whose
 // name carries one; "" when none does. fileNames are in name order.
 QString codeOfTitleFolder(const QStringList &fileNames);
+
+// The row of a title folder whose files carry `code`.
+FolderRow rowOf(const QString &titleFolder, const QString &code);
 
 // The rows of every title folder below the download folder, at most one per
 // code (letter case ignored; the folder met first wins), in walk order.

@@ -143,10 +143,7 @@ bool Window1::MP_ItemCheck(const QString &path)
     if (code.isEmpty() || p_DownloadBrowserNcode.contains(code, Qt::CaseInsensitive))
         return false;
     p_DownloadBrowserNcode.append(code);
-    const QFileInfo title(file.absolutePath());
-    const FolderRow row{title.fileName(), title.absoluteDir().dirName(), code,
-                        QDir::toNativeSeparators(title.absoluteFilePath())};
-    folderListShow({row.cells()}, true);
+    folderListShow({FolderWalk::rowOf(file.absolutePath(), code).cells()}, true);
     return true;
 }
 
