@@ -110,10 +110,14 @@ int main(int argc, char **argv)
         }
         std::printf("%5d novels: tree built in %.1f s\n", sizes[s], built.elapsed() / 1000.0);
         Pref->DLFolder = dir.path();
-        qint64 entries = 0;
-        plainListing(dir.path()); // warm the cache for both
-        const double plain = bestOf(3, [&] { entries = plainListing(dir.path()); });
-        walkMs[s] = bestOf(3, [&] { pressShow(window); });
+        qint64 entries = plainListing(dir.path()); // warms the cache for both
+        // Taken in turns, so that both see the same load on the machine.
+        double plain = 1e9;
+        walkMs[s] = 1e9;
+        for (int run = 0; run < 5; ++run) {
+            plain = std::min(plain, bestOf(1, [&] { entries = plainListing(dir.path()); }));
+            walkMs[s] = std::min(walkMs[s], bestOf(1, [&] { pressShow(window); }));
+        }
         std::printf("%5d novels: 表示する %7.1f ms (%d rows) | plain listing %7.1f ms (%lld entries) | "
                     "ratio %.2f (goal at most 2)\n",
                     sizes[s], walkMs[s], window.Listbox4->rowCount(), plain, static_cast<long long>(entries),

@@ -4,23 +4,60 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 namespace FolderWalk {
 
 namespace {
 
-// Visible, real entries only (QDir leaves hidden ones out unless asked).
-constexpr QDir::Filters kVisible = QDir::NoDotAndDotDot | QDir::NoSymLinks;
+enum class Kind { Folders, Files };
 
-// The names of one kind of entry, in name order. Sorting the names here is
-// cheaper than asking QDir for a sorted list, which builds a file
-// information record per entry first.
-QStringList entries(const QString &folder, QDir::Filters kind)
+#ifdef Q_OS_UNIX
+
+// The names of one kind of visible entry (no links, no hidden items), in
+// name order. Read straight from the directory: QDirIterator builds a file
+// information record per entry, which would double the cost of a walk that
+// only needs names and kinds.
+QStringList entries(const QString &folder, Kind kind)
 {
     QStringList names;
-    QDirIterator it(folder, kind | kVisible);
+    DIR *dir = ::opendir(QFile::encodeName(folder).constData());
+    if (!dir)
+        return names;
+    const unsigned char wanted = kind == Kind::Folders ? DT_DIR : DT_REG;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.')
+            continue; // hidden, "." and ".."
+        unsigned char type = entry->d_type;
+        if (type == DT_UNKNOWN) { // file systems that do not say
+            struct stat status;
+            if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            type = S_ISDIR(status.st_mode) ? DT_DIR : S_ISREG(status.st_mode) ? DT_REG : DT_UNKNOWN;
+        }
+        if (type == wanted)
+            names.append(QFile::decodeName(entry->d_name));
+    }
+    ::closedir(dir);
+    names.sort(Qt::CaseSensitive);
+    return names;
+}
+
+#else
+
+QStringList entries(const QString &folder, Kind kind)
+{
+    QStringList names;
+    QDirIterator it(folder, (kind == Kind::Folders ? QDir::Dirs : QDir::Files) | QDir::NoDotAndDotDot
+                                | QDir::NoSymLinks);
     while (it.hasNext()) {
         it.next();
         names.append(it.fileName());
@@ -28,6 +65,8 @@ QStringList entries(const QString &folder, QDir::Filters kind)
     names.sort(Qt::CaseSensitive);
     return names;
 }
+
+#endif
 
 class Walker
 {
@@ -44,7 +83,7 @@ public:
             titleFolder(path);
             return;
         }
-        for (const QString &name : entries(path, QDir::Dirs)) {
+        for (const QString &name : entries(path, Kind::Folders)) {
             if (cancelled())
                 return;
             folder(path + QLatin1Char('/') + name, depth + 1);
@@ -58,7 +97,7 @@ private:
 
     void titleFolder(const QString &path)
     {
-        const QString code = codeOfTitleFolder(entries(path, QDir::Files));
+        const QString code = codeOfTitleFolder(entries(path, Kind::Files));
         if (code.isEmpty() || m_seen.contains(code))
             return;
         m_seen.insert(code);
