@@ -150,6 +150,22 @@ private slots:
         QVERIFY(desktop->shown.isEmpty());
     }
 
+    // The walk's steps on the window's own thread add only codes not listed.
+    void walkStepsOnTheWindow()
+    {
+        QVERIFY(makeNovels());
+        walk();
+        QVERIFY(makeFile(QStringLiteral("鈴木/新作/N4444DD-00001.txt")));
+        window->MP_FolderItem(saved(QStringLiteral("鈴木")), 1);
+        QCOMPARE(column(2), (QStringList{"N3333CC", "N1111AA", "N2222BB", "N4444DD"}));
+        QVERIFY(!window->MP_ItemCheck(saved(QStringLiteral("佐藤/Alpha/N3333CC-00001.txt"))));
+        QVERIFY(!window->MP_ItemCheck(saved(QStringLiteral("佐藤/Alpha"))));
+        QVERIFY(makeFile(QStringLiteral("佐藤/Alpha/n5555ee.txt")));
+        QVERIFY(window->MP_ItemCheck(saved(QStringLiteral("佐藤/Alpha/n5555ee.txt"))));
+        QCOMPARE(list->rowCells(4), (QStringList{"Alpha", "佐藤", "N5555EE", list->cell(0, 3)}));
+        QCOMPARE(window->p_DownloadBrowserNcode, column(2));
+    }
+
     // Closing the window stops a walk under way and waits for it.
     void windowGoneDuringWalk()
     {
