@@ -427,6 +427,17 @@ public:
     // (end of section)
 
     // ---- Working state: Download-folder list (src/folderlist/) ----
+    // The walk of the download folder runs on a worker thread; the tab's
+    // buttons stay disabled until its rows are in the list.
+    class FolderWalkJob;
+    FolderWalkJob *m_folderWalk = nullptr; // the walk under way; nullptr: none
+    bool folderWalkRunning() const { return m_folderWalk != nullptr; }
+    void folderWalkFinished();
+    // Replaces (or extends) Listbox4's rows, without a repaint per row.
+    void folderListShow(const QList<QStringList> &rows, bool append);
+    // Label20: the row count followed by " 項目".
+    void folderListCount();
+    void folderTabEnabled(bool enabled);
     // (end of section)
 
     // ---- Working state: Relay (src/relay/) ----
