@@ -82,7 +82,8 @@ class Site
 public:
     TestServer server;
     TestCertificate certificate;
-    // Raw answers by path prefix, taken before the model.
+    // Raw answers by path prefix, taken before the model; an empty one never
+    // comes (the connection stays open and silent).
     QMap<QByteArray, QByteArray> faults;
     QByteArray searchPage;   // the second site's "/search" answer
 
@@ -120,7 +121,7 @@ private:
         const QByteArray path = target(request);
         for (auto it = faults.cbegin(); it != faults.cend(); ++it) {
             if (path.startsWith(it.key()))
-                return TestServer::Reply{{it.value()}};
+                return it.value().isEmpty() ? TestServer::Reply{{}, false} : TestServer::Reply{{it.value()}};
         }
         if (path.startsWith("/search"))
             return TestServer::Reply{{TestServer::answer("HTTP/1.1 200 OK", {"Content-Type: text/html"}, searchPage)}};
