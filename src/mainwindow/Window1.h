@@ -455,8 +455,10 @@ public:
     };
     DetailRequest m_detail;
     URLConnection *m_detailConnection = nullptr;
-    // The result row under the pointer at the last press or double-click.
+    // The result row under the pointer at the last press or double-click, and
+    // the modifier keys held then.
     int m_resultRowUnderPointer = -1;
+    Qt::KeyboardModifiers m_resultClickModifiers;
 
     void MP_SendLookup(LookupRequest &request);
     void MP_LookupAnswer(LookupRequest &request, int status, const QByteArray &body);

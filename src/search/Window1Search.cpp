@@ -11,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -26,23 +25,31 @@ namespace {
 
 const QColor kDownloadedText(10, 160, 0);
 
-// Notes the row under the pointer at each press and double-click of a list.
+// Notes the row under the pointer and the modifier keys at each press and
+// double-click of a list.
 class PointerRow : public QObject
 {
 public:
-    PointerRow(ColorListBox *list, int *row) : QObject(list), m_list(list), m_row(row) {}
+    PointerRow(ColorListBox *list, int *row, Qt::KeyboardModifiers *modifiers)
+        : QObject(list), m_list(list), m_row(row), m_modifiers(modifiers)
+    {
+    }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-            *m_row = m_list->rowFromPoint(static_cast<QMouseEvent *>(event)->position().toPoint());
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            *m_row = m_list->rowFromPoint(mouse->position().toPoint());
+            *m_modifiers = mouse->modifiers();
+        }
         return false;
     }
 
 private:
     ColorListBox *m_list;
     int *m_row;
+    Qt::KeyboardModifiers *m_modifiers;
 };
 
 void alignCounts(ColorListBox *list, int row)
@@ -57,7 +64,8 @@ void alignCounts(ColorListBox *list, int row)
 
 void Window1::Listbox3_Open()
 {
-    Listbox3->viewport()->installEventFilter(new PointerRow(Listbox3, &m_resultRowUnderPointer));
+    Listbox3->viewport()->installEventFilter(
+        new PointerRow(Listbox3, &m_resultRowUnderPointer, &m_resultClickModifiers));
 }
 
 // ---------------------------------------------------------------------------
@@ -211,7 +219,7 @@ void Window1::Listbox3_DoubleClick()
     const int row = m_resultRowUnderPointer;
     if (row < 0 || row >= Listbox3->rowCount())
         return;
-    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    const Qt::KeyboardModifiers modifiers = m_resultClickModifiers;
     if (modifiers & Qt::AltModifier) {
         const QString address = Listbox3->cell(row, 6);
         if (SearchRequests::isSiteAddress(address))
