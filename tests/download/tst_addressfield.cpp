@@ -34,6 +34,7 @@ class AddressFieldTest : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<ApiFixture::Harness> harness;
     ApiFixture::Site *site = nullptr;
     TestWindow *window = nullptr;
     ScriptedDesktop *desktop = nullptr;
@@ -43,28 +44,22 @@ class AddressFieldTest : public QObject
         window->TextField2->setText(text);
         window->PushButton2->click();
     }
-    bool settle()
-    {
-        return QTest::qWaitFor([this] { return !window->m_lookup.active; }, 10000);
-    }
+    bool settle() { return harness->settle(); }
 
 private slots:
     void init()
     {
-        site = new ApiFixture::Site;
-        QVERIFY(site->start());
-        desktop = new ScriptedDesktop;
-        window = new TestWindow;
-        *Pref = prefa();
+        harness = std::make_unique<ApiFixture::Harness>();
+        QVERIFY(harness->start());
+        site = &harness->site;
+        desktop = &harness->desktop;
+        window = harness->window.get();
         Pref->NarouCookie = kLoginCookie;
     }
 
     void cleanup()
     {
-        delete window;
-        delete desktop;
-        delete site;
-        Hosts::set(Hosts());
+        harness.reset();
     }
 
     void hiddenMode_data()

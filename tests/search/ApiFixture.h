@@ -7,9 +7,14 @@
 // N-code in capitals and numbers as JSON numbers; the search and the work
 // information answer gzip-compressed.
 
+#include "ScriptedDesktop.h"
 #include "TestServer.h"
+#include "TestWindow.h"
 
 #include "app/Hosts.h"
+
+#include <QTest>
+#include <memory>
 
 #include <QMap>
 #include <QUrlQuery>
@@ -141,6 +146,33 @@ private:
             records << adultRecord();
         const QByteArray body = answer(records);
         return TestServer::Reply{{reply(compressed ? gzip(body) : body)}};
+    }
+};
+
+// The site, a main window and the scripted dialogs of one test function.
+struct Harness
+{
+    Site site;
+    ScriptedDesktop desktop;
+    std::unique_ptr<TestWindow> window;
+
+    bool start()
+    {
+        if (!site.start())
+            return false;
+        window = std::make_unique<TestWindow>();
+        *Pref = prefa();
+        return true;
+    }
+    ~Harness()
+    {
+        window.reset();
+        Hosts::set(Hosts());
+    }
+    // Runs the event loop until the window's lookups have ended.
+    bool settle()
+    {
+        return QTest::qWaitFor([this] { return !window->m_lookup.active && !window->m_register.active; }, 10000);
     }
 };
 

@@ -26,34 +26,28 @@ class LookupTest : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<ApiFixture::Harness> harness;
     ApiFixture::Site *site = nullptr;
     TestWindow *window = nullptr;
     ScriptedDesktop *desktop = nullptr;
 
-    // Runs the event loop until the lookups in flight have ended.
-    bool settle()
-    {
-        return QTest::qWaitFor([this] { return !window->m_lookup.active && !window->m_register.active; }, 10000);
-    }
+    bool settle() { return harness->settle(); }
 
 private slots:
     void init()
     {
-        site = new ApiFixture::Site;
-        QVERIFY(site->start());
-        desktop = new ScriptedDesktop;
-        window = new TestWindow;
-        *Pref = prefa();
+        harness = std::make_unique<ApiFixture::Harness>();
+        QVERIFY(harness->start());
+        site = &harness->site;
+        desktop = &harness->desktop;
+        window = harness->window.get();
     }
 
     void cleanup()
     {
         if (Window2 *shared = Window2::sharedIfOpen())
             delete shared;
-        delete window;
-        delete desktop;
-        delete site;
-        Hosts::set(Hosts());
+        harness.reset();
     }
 
     void chains_data()

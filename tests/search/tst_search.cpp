@@ -46,6 +46,7 @@ class SearchTest : public QObject
 {
     Q_OBJECT
 
+    std::unique_ptr<ApiFixture::Harness> harness;
     ApiFixture::Site *site = nullptr;
     TestWindow *window = nullptr;
     ScriptedDesktop *desktop = nullptr;
@@ -69,23 +70,20 @@ class SearchTest : public QObject
 private slots:
     void init()
     {
-        site = new ApiFixture::Site;
-        QVERIFY(site->start());
-        desktop = new ScriptedDesktop;
-        window = new TestWindow;
+        harness = std::make_unique<ApiFixture::Harness>();
+        QVERIFY(harness->start());
+        site = &harness->site;
+        desktop = &harness->desktop;
+        window = harness->window.get();
         window->resize(600, 760);
         window->show();
-        *Pref = prefa();
     }
 
     void cleanup()
     {
         for (Window2 *info : infoWindows())
             delete info;
-        delete window;
-        delete desktop;
-        delete site;
-        Hosts::set(Hosts());
+        harness.reset();
     }
 
     void apiQueries_data()
