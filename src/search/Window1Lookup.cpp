@@ -56,6 +56,12 @@ void Window1::MP_GetAPI_DATA(const QString &text)
     const LookupInput input = SearchRequests::classify(text, p_WanpakuCheck);
     LookupRequest &request = registering ? m_register : m_lookup;
     if (!registering) {
+        // Looking the same novel up again keeps the queue row with the lookup.
+        if (m_lookup.active && queueRow.isEmpty() && !input.code.isEmpty()
+            && m_lookup.code.compare(input.code, Qt::CaseInsensitive) == 0) {
+            queueRow = m_lookup.queueRow;
+            m_lookup.queueRow.clear();
+        }
         MP_AbandonLookup();
         MP_CancelPageRequest();
     } else if (m_register.active) {

@@ -159,8 +159,20 @@ private slots:
         QCOMPARE(window->Listbox2->rowCount(), 2);
         QCOMPARE(window->Listbox2->rowCells(0), queueRow(QStringLiteral("b"), QStringLiteral("n9999zz")));
 
-        // "クリア" drops the lookup under way and puts its row back too.
+        // A second press looks the same novel up again; the row stays out
+        // until that lookup ends.
         site->faults.insert("/novelapi/", QByteArray());
+        window->TextField2->clear();
+        press(QString());
+        QTRY_VERIFY(window->m_lookup.active);
+        press(window->TextField2->text());
+        QCOMPARE(window->Listbox2->rowCount(), 1);
+        window->Info2URLConnection_ContentReceived(QString(), 200, ApiFixture::answer({"{\"ncode\":\"N1\"}"}));
+        QCOMPARE(window->Listbox2->rowCount(), 2);
+        QCOMPARE(window->Listbox2->cell(0, 0), QStringLiteral("b"));
+        desktop->shown.clear();
+
+        // "クリア" drops the lookup under way and puts its row back too.
         window->TextField2->clear();
         press(QString());
         QTRY_VERIFY(window->m_lookup.active);
