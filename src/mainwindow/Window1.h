@@ -421,9 +421,68 @@ public:
     // (end of section)
 
     // ---- Working state: Address field and hidden commands (src/download/Window1AddressField.cpp) ----
+    // The queue row that "リスト取得" took out of the queue for the lookup it
+    // starts next; the lookup puts it back at the top when it fails.
+    QStringList m_takenQueueRow;
     // (end of section)
 
     // ---- Working state: Lookup, search and novel information (src/search/) ----
+    // One novel lookup and everything its answers need, fixed when it starts.
+    // p_ListTorokuCheck marks the next MP_GetAPI_DATA as a registration and is
+    // consumed by it; registrations run on a connection of their own and never
+    // touch the current novel's fields.
+    struct LookupRequest
+    {
+        bool active = false;
+        bool registering = false;
+        int kind = 0;            // SearchRequests::LookupInput::Kind
+        QString code;            // N-code or work id asked for
+        QString address;         // the typed address, trimmed
+        bool adult = false;      // the API being asked
+        bool adultRetry = false; // the adult API asked after an empty general answer
+        QStringList queueRow;    // taken out of the queue for this lookup
+        quint64 serial = 0;
+    };
+    LookupRequest m_lookup;      // the download tab's lookup (Info2URLConnection)
+    LookupRequest m_register;    // a registration (m_registerConnection)
+    URLConnection *m_registerConnection = nullptr;
+    quint64 m_requestSerial = 0;
+    // The search in flight and what its answer needs.
+    struct SearchRequest
+    {
+        bool active = false;
+        bool adult = false;
+        bool secondSite = false;
+        quint64 serial = 0;
+    };
+    SearchRequest m_search;
+    // The "詳細" request: the result row it is for, on a connection of its own.
+    struct DetailRequest
+    {
+        bool active = false;
+        int row = -1;
+        QString address;
+        quint64 serial = 0;
+    };
+    DetailRequest m_detail;
+    URLConnection *m_detailConnection = nullptr;
+    // The result row under the pointer at the last press or double-click, and
+    // the modifier keys held then.
+    int m_resultRowUnderPointer = -1;
+    Qt::KeyboardModifiers m_resultClickModifiers;
+
+    void MP_SendLookup(LookupRequest &request);
+    void MP_LookupAnswer(LookupRequest &request, int status, const QByteArray &body);
+    void MP_LookupFailed(LookupRequest &request, const QString &message);
+    // Drops the download tab's lookup under way; its queue row goes back.
+    void MP_AbandonLookup();
+    // Registers one record (adult: found on the adult API) as a queue row.
+    void MP_RegisterRecord(const QJsonObject &record, bool adult);
+    void MP_SearchFailed(const QString &message);
+    void MP_DetailAnswer(int status, const QByteArray &body);
+    void MP_DetailFinished();
+    // A queue row put back at the top of the queue.
+    void MP_PutBackQueueRow(const QStringList &cells);
     // (end of section)
 
     // ---- Working state: Download-folder list (src/folderlist/) ----

@@ -1,0 +1,229 @@
+// The download tab's address field: "リスト取得" with the hidden commands, the
+// login test and the queue's first row, Return, "クリア" and "DLフォルダを開く".
+
+#include "../search/ApiFixture.h"
+#include "ScriptedDesktop.h"
+#include "TestWindow.h"
+
+#include "mainwindow/ColorListBox.h"
+#include "mainwindow/ModeTimer.h"
+#include "mainwindow/TCPSocket.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+const QString kLoginCookie = QStringLiteral("userl=abc");
+const QString kNeedsLogin = QStringLiteral("設定で「小説家になろう」のログイン設定を入力してください");
+const QString kNotInput = QStringLiteral("Nコードまたは小説のアドレスを入力してください");
+
+QStringList queueRow(const QString &title, const QString &code)
+{
+    return {title, QStringLiteral("作者"), code, QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("info"),
+            code, QString()};
+}
+
+} // namespace
+
+class AddressFieldTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<ApiFixture::Harness> harness;
+    ApiFixture::Site *site = nullptr;
+    TestWindow *window = nullptr;
+    ScriptedDesktop *desktop = nullptr;
+
+    void press(const QString &text)
+    {
+        window->TextField2->setText(text);
+        window->PushButton2->click();
+    }
+    bool settle() { return harness->settle(); }
+
+private slots:
+    void init()
+    {
+        harness = std::make_unique<ApiFixture::Harness>();
+        QVERIFY(harness->start());
+        site = &harness->site;
+        desktop = &harness->desktop;
+        window = harness->window.get();
+        Pref->NarouCookie = kLoginCookie;
+    }
+
+    void cleanup()
+    {
+        harness.reset();
+    }
+
+    void hiddenMode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("condition");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("command") << "/cmd vwq" << 1 << true;
+        QTest::newRow("capitals, further text") << "/CMD VWQ and more" << 1 << true;
+        QTest::newRow("service stopped") << "/cmd vwq" << 0 << false;
+        QTest::newRow("update required") << "/cmd vwq" << 2 << false;
+    }
+    void hiddenMode()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, condition);
+        QFETCH(bool, on);
+        window->p_Condition = condition;
+        press(text);
+        QCOMPARE(window->p_WanpakuCheck, on);
+        QCOMPARE(desktop->shown, on ? QStringList{QStringLiteral("OK")} : QStringList());
+        QCOMPARE(window->TextField2->text(), on ? QString() : text);
+        QCOMPARE(!window->CheckBox11->isHidden(), on);
+        QCOMPARE(window->PushButton17->text() == QStringLiteral("登録"), on);
+        QTest::qWait(50);
+        QCOMPARE(site->server.requests.size(), 0);
+    }
+
+    void relayCommands()
+    {
+        press(QStringLiteral("/cmd zqh"));
+        QCOMPARE(desktop->shown, QStringList{QStringLiteral("OK")});
+        QVERIFY(!window->CheckBox12->isHidden());
+        QVERIFY(window->CheckBox12->isChecked());
+        QCOMPARE(window->TCPSocket1->Port, 8446);
+        QVERIFY(window->ServerTimer1->isRunning());
+        QCOMPARE(window->TextField2->text(), QString());
+        window->ServerTimer1->setMode(ModeTimer::Off);
+
+        press(QStringLiteral("/cmd xjb 127.0.0.1"));
+        QCOMPARE(window->TCPSocket2->Port, 8446);
+        QCOMPARE(window->TCPSocket2->Address, QStringLiteral("127.0.0.1"));
+        QCOMPARE(window->TextField2->text(), QString());
+        QCOMPARE(desktop->shown.size(), 2);
+        QVERIFY(!window->p_WanpakuCheck);
+    }
+
+    // Text that cannot be a novel is refused with a message, before the login
+    // test; not logged in, nothing is looked up and the queue keeps its rows.
+    void refusedAndNotLoggedIn()
+    {
+        Pref->NarouCookie = QStringLiteral("other=1");
+        press(QStringLiteral("hello"));
+        QCOMPARE(desktop->shown, QStringList{kNotInput});
+        QCOMPARE(Pref->NarouCookie, QStringLiteral("other=1"));
+
+        window->Listbox2->addRow(queueRow(QStringLiteral("a"), QStringLiteral("n1234ab")));
+        press(QString());
+        press(QStringLiteral("n1234ab"));
+        QCOMPARE(desktop->shown, (QStringList{kNotInput, kNeedsLogin, kNeedsLogin}));
+        QCOMPARE(window->Listbox2->rowCount(), 1);
+        QTest::qWait(50);
+        QCOMPARE(site->server.requests.size(), 0);
+
+        // An unknown "/cmd" code is looked up as typed (and refused by the lookup).
+        Pref->NarouCookie = kLoginCookie;
+        press(QStringLiteral("/cmd abc"));
+        QCOMPARE(desktop->shown.last(), kNotInput);
+    }
+
+    void emptyQueueDoesNothing()
+    {
+        press(QString());
+        QCOMPARE(desktop->shown, QStringList());
+        QVERIFY(!window->m_lookup.active);
+    }
+
+    // The queue's first row is looked up; it stays out of the queue when the
+    // lookup succeeds and comes back to the top when it fails.
+    void queueRowTaken()
+    {
+        window->Listbox2->addRow(queueRow(QStringLiteral("a"), QStringLiteral("n1234ab")));
+        window->Listbox2->addRow(queueRow(QStringLiteral("b"), QStringLiteral("n9999zz")));
+        window->Listbox2->addRow(queueRow(QStringLiteral("c"), QStringLiteral("n5678cd")));
+        press(QString());
+        QCOMPARE(window->TextField2->text(), QStringLiteral("https://ncode.test/n1234ab/"));
+        QCOMPARE(window->Listbox2->rowCount(), 2);
+        QVERIFY(settle());
+        QCOMPARE(desktop->shown, QStringList());
+        QCOMPARE(window->Listbox2->rowCount(), 2);
+
+        window->TextField2->clear();
+        press(QString());
+        QCOMPARE(window->Listbox2->rowCount(), 1);
+        QVERIFY(settle());
+        QCOMPARE(desktop->shown, QStringList{QStringLiteral("小説が見つかりませんでした（n9999zz）")});
+        QCOMPARE(window->Listbox2->rowCount(), 2);
+        QCOMPARE(window->Listbox2->rowCells(0), queueRow(QStringLiteral("b"), QStringLiteral("n9999zz")));
+
+        // A second press looks the same novel up again; the row stays out
+        // until that lookup ends.
+        site->faults.insert("/novelapi/", QByteArray());
+        window->TextField2->clear();
+        press(QString());
+        QTRY_VERIFY(window->m_lookup.active);
+        press(window->TextField2->text());
+        QCOMPARE(window->Listbox2->rowCount(), 1);
+        window->Info2URLConnection_ContentReceived(QString(), 200, ApiFixture::answer({"{\"ncode\":\"N1\"}"}));
+        QCOMPARE(window->Listbox2->rowCount(), 2);
+        QCOMPARE(window->Listbox2->cell(0, 0), QStringLiteral("b"));
+        desktop->shown.clear();
+
+        // "クリア" drops the lookup under way and puts its row back too.
+        window->TextField2->clear();
+        press(QString());
+        QTRY_VERIFY(window->m_lookup.active);
+        QCOMPARE(window->Listbox2->rowCount(), 1);
+        window->PushButton4->click();
+        QVERIFY(!window->m_lookup.active);
+        QCOMPARE(window->Listbox2->rowCount(), 2);
+        QCOMPARE(window->Listbox2->cell(0, 0), QStringLiteral("b"));
+    }
+
+    void secondSiteWithoutLogin()
+    {
+        Pref->NarouCookie.clear();
+        const QString work = QStringLiteral("https://") + site->server.hostPort() + QStringLiteral("/works/123");
+        press(work);
+        QCOMPARE(site->server.requests.size(), 0);
+        window->p_WanpakuCheck = true;
+        desktop->shown.clear();
+        press(work);
+        QVERIFY(settle());
+        QCOMPARE(site->targets(), QList<QByteArray>{"/works/123"});
+        QCOMPARE(window->p_KakuyomuCheck, true);
+        QCOMPARE(window->p_DownloadPageURL, work);
+        QCOMPARE(window->p_ncode, QStringLiteral("123"));
+        QCOMPARE(desktop->shown, QStringList{kNeedsLogin});
+    }
+
+    void returnAndEnter()
+    {
+        QSignalSpy batch(window->PushButton10, &QPushButton::clicked);
+        window->PushButton10->setEnabled(true);
+        window->TextField2->setText(QStringLiteral("/cmd vwq"));
+        QTest::keyClick(window->TextField2, Qt::Key_Enter);
+        QVERIFY(!window->p_WanpakuCheck);
+        QTest::keyClick(window->TextField2, Qt::Key_Return);
+        QVERIFY(window->p_WanpakuCheck);
+        QCOMPARE(batch.count(), 0);
+    }
+
+    void downloadFolder()
+    {
+        QTemporaryDir folder;
+        Pref->DLFolder = folder.path();
+        window->PushButton3->click();
+        QCOMPARE(desktop->openedFolders, QStringList{folder.path()});
+        Pref->DLFolder = folder.filePath(QStringLiteral("gone"));
+        window->PushButton3->click();
+        QCOMPARE(desktop->openedFolders.size(), 1);
+        QCOMPARE(desktop->shown.size(), 1);
+    }
+};
+
+QTEST_MAIN(AddressFieldTest)
+#include "tst_addressfield.moc"
