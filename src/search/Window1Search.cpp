@@ -361,7 +361,8 @@ void Window1::MP_DetailAnswer(int status, const QByteArray &body)
         return;
     QStringList texts;
     MP_KakuyomuInfo(QString::fromUtf8(body), QString(), texts);
-    if (texts.size() < 6) {
+    // A page without the work's title is not a work page.
+    if (texts.size() < 6 || texts.at(0).trimmed().isEmpty()) {
         Desktop::messageBox(QStringLiteral("作品情報を読み取れませんでした"));
         return;
     }

@@ -350,13 +350,14 @@ private slots:
         // A row without a folder goes to the download folder instead.
         selectOnly({3});
         window->PushButton23->click();
-        QCOMPARE(desktop->openedFolders.size(), 1);
+        QCOMPARE(desktop->openedFolders.size(), 2);
+        QCOMPARE(QDir(desktop->openedFolders.at(1)), QDir(Pref->DLFolder));
 
         const QString gone = list->cell(0, 3);
         QVERIFY(QDir(gone).removeRecursively());
         selectOnly({0});
         window->PushButton23->click();
-        QCOMPARE(desktop->openedFolders.size(), 1);
+        QCOMPARE(desktop->openedFolders.size(), 2);
         QCOMPARE(desktop->shown, QStringList{"フォルダが見つかりません\n" + gone});
     }
 

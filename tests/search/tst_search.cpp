@@ -351,13 +351,29 @@ private slots:
         QCOMPARE(desktop->shown, QStringList{QStringLiteral("作品情報を読み取れませんでした")});
         QCOMPARE(window->p_kakuyomuInfoCheck, false);
 
+        // A work page fills the row's information block and the text area.
+        site->faults["/works/111"] = TestServer::answer(
+            "HTTP/1.1 200 OK", {"Content-Type: text/html"},
+            QStringLiteral("<h1 id=\"workTitle\"><a href=\"/works/111\">森の家</a></h1>"
+                           "<span id=\"workAuthor-activityName\"><a href=\"/users/a\">作者A</a></span>")
+                .toUtf8());
+        window->Listbox3->setListIndex(0);
+        window->PushButton25->click();
+        QTRY_VERIFY_WITH_TIMEOUT(window->PushButton25->isEnabled(), 10000);
+        QVERIFY(window->Listbox3->cell(0, 5).startsWith(
+            QStringLiteral("【サイト】カクヨム\n【タイトル】森の家\n【作者】作者A\n")));
+        QCOMPARE(window->TextArea2->toPlainText(), window->Listbox3->cell(0, 5));
+        QCOMPARE(desktop->shown.size(), 1);
+        site->faults.remove("/works/111");
+        window->Listbox3->setListIndex(1);
+
         // On a site row, or with nothing selected, it sends nothing.
         window->Listbox3->setCell(1, 6, QStringLiteral("https://ncode.test/N1234AB/"));
         window->PushButton25->click();
         window->Listbox3->setListIndex(-1);
         window->PushButton25->click();
         QTest::qWait(100);
-        QCOMPARE(site->server.requests.size(), 2);
+        QCOMPARE(site->server.requests.size(), 3);
         QVERIFY(window->PushButton25->isEnabled());
 
         // Back: the layout as at window open; the values kept.
