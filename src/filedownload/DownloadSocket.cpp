@@ -196,11 +196,15 @@ void DownloadSocket::MP_Error(int code, int httpStatus)
 {
     const QString fileName = FileName;
     const QString url = OriginalURL;
-    // A partial target is kept only where the next start continues it.
-    if (m_ownsTarget && SameFileName != 0 && !DownloadItem.isEmpty()) {
+    // A partial target is kept only where the next start continues it, and
+    // then with every byte received.
+    if (m_ownsTarget && !DownloadItem.isEmpty()) {
+        if (SameFileName == 0 && DownloadStream && DownloadStream->isOpen() && !FileBuffer.isEmpty())
+            DownloadStream->write(FileBuffer);
         if (DownloadStream)
             DownloadStream->close();
-        QFile::remove(DownloadItem);
+        if (SameFileName != 0)
+            QFile::remove(DownloadItem);
     }
     MP_Initialize();
     emit DownloadError(code, fileName, url, URLALL::MG_ErrorCode(httpStatus));
