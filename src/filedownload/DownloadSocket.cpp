@@ -5,6 +5,7 @@
 #include "filedownload/DownloadNames.h"
 #include "filedownload/SocketTimeOutTimer.h"
 #include "pageclient/HttpCookies.h"
+#include "pageclient/InfoDownloadSocket.h"
 #include "util/Kakuchoshi.h"
 #include "util/URIed.h"
 #include "util/URLALL.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkProxy>
+#include <QRegularExpression>
 #include <QSslSocket>
 #include <QUrl>
 
@@ -926,4 +928,40 @@ void DownloadSocket::MP_Final(bool ok)
     m_ownsTarget = false;
     MP_Initialize();
     emit Error();
+}
+
+// ---------------------------------------------------------------- links
+
+QByteArray DownloadSocket::MP_URLListup(const QByteArray &text)
+{
+    return InfoDownloadSocket::MP_URLListup(text);
+}
+
+QByteArray DownloadSocket::MP_URLListup2(const QByteArray &text)
+{
+    return InfoDownloadSocket::MP_URLListup2(text);
+}
+
+QByteArray DownloadSocket::MP_URLListupMeta(const QByteArray &page) const
+{
+    const QByteArray lowered = InfoDownloadSocket::MP_RegEX_http(InfoDownloadSocket::MP_RegEX_META(page));
+    const qsizetype meta = lowered.indexOf("<meta ");
+    if (meta < 0)
+        return QByteArray();
+    QByteArray behind = lowered.mid(meta + 6);
+    behind = behind.mid(behind.indexOf('=') + 1);
+    QByteArray token;
+    if (behind.contains("http://")) {
+        token = MP_URLListup(behind);
+    } else {
+        static const QRegularExpression url(QStringLiteral("url="), QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch match = url.match(QString::fromLatin1(behind));
+        if (match.hasMatch())
+            behind = behind.mid(match.capturedEnd());
+        // The bytes up to the first delimiter of an address.
+        token = MP_URLListup("http://" + behind).mid(7);
+    }
+    if (token.toLower().startsWith("ftp://"))
+        return token;
+    return URLALL::MG_ConvertURLPath(withoutQuery(OriginalURL), QString::fromUtf8(token)).toUtf8();
 }

@@ -133,6 +133,14 @@ public:
     // length; completes the transfer when the body is whole.
     void MP_FileSave(const QByteArray &data);
 
+    // Link scanners: the first plain-http address of a text; a text that is
+    // an http(s) address whole, else its first plain-http address without
+    // query; the target of a page's refresh tag, made absolute against
+    // OriginalURL.
+    static QByteArray MP_URLListup(const QByteArray &text);
+    static QByteArray MP_URLListup2(const QByteArray &text);
+    QByteArray MP_URLListupMeta(const QByteArray &page) const;
+
 signals:
     void DownloadError(int code, const QString &fileName, const QString &url, const QString &statusText);
     void I_DownloadStart(double totalSize, double resumeOffset, const QString &fileName);

@@ -170,6 +170,30 @@ private slots:
                  QDateTime(QDate(2015, 10, 21), QTime(7, 28), Qt::UTC));
     }
 
+    void refreshTarget_data()
+    {
+        QTest::addColumn<QByteArray>("page");
+        QTest::addColumn<QByteArray>("target");
+        const QByteArray head = "<html><META http-equiv=\"refresh\" content=\"0; URL=";
+        QTest::newRow("root") << head + "/next.html\">" << QByteArray("http://host/next.html");
+        QTest::newRow("same folder") << head + "./next.html\">" << QByteArray("http://host/dir/next.html");
+        QTest::newRow("bare name") << head + "next.html\">" << QByteArray("http://host/dir/next.html");
+        QTest::newRow("one up") << head + "../next.html\">" << QByteArray("http://host/next.html");
+        QTest::newRow("absolute") << head + "HTTP://other/x.html\">" << QByteArray("http://other/x.html");
+        QTest::newRow("empty") << head + "\">" << QByteArray("http://host/dir/");
+        QTest::newRow("no meta tag") << QByteArray("<html>plain</html>") << QByteArray();
+    }
+
+    void refreshTarget()
+    {
+        QFETCH(QByteArray, page);
+        DownloadSocket client;
+        client.OriginalURL = QStringLiteral("http://host/dir/page.html?x=1");
+        QTEST(client.MP_URLListupMeta(page), "target");
+        QCOMPARE(DownloadSocket::MP_URLListup2("see http://a/b?c=1 here"), QByteArray("http://a/b"));
+        QCOMPARE(DownloadSocket::MP_URLListup2("https://a/b?c=1"), QByteArray("https://a/b?c=1"));
+    }
+
     void writeThresholdBatchesThePlainBody()
     {
         Fed f;
