@@ -6,6 +6,7 @@
 #include "filedownload/SocketTimeOutTimer.h"
 #include "pageclient/HttpCookies.h"
 #include "pageclient/InfoDownloadSocket.h"
+#include "pageclient/InfoReception.h"
 #include "util/Kakuchoshi.h"
 #include "util/URIed.h"
 #include "util/URLALL.h"
@@ -32,19 +33,6 @@ constexpr qint64 MaxStarts = 9;
 bool startsWithNoCase(const QString &text, const char *prefix)
 {
     return text.startsWith(QLatin1String(prefix), Qt::CaseInsensitive);
-}
-
-qint64 leadingNumber(const QByteArray &text)
-{
-    qint64 value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            break;
-        if (value > (std::numeric_limits<qint64>::max() - 9) / 10)
-            return -1;
-        value = value * 10 + (c - '0');
-    }
-    return value;
 }
 
 // The address without its query and fragment.
@@ -277,7 +265,7 @@ void DownloadSocket::MP_DownloadStart(const QString &url, const QString &folder,
     const QString hostPort = slash < 0 ? remainder : remainder.left(slash);
     const qsizetype colon = hostPort.indexOf(u':');
     TrueHost = colon < 0 ? hostPort : hostPort.left(colon);
-    TruePort = colon < 0 ? 0 : leadingNumber(hostPort.mid(colon + 1).toUtf8());
+    TruePort = colon < 0 ? 0 : InfoReception::leadingNumber(hostPort.mid(colon + 1).toUtf8());
     if (!ProxyCheck)
         Host = TrueHost;
     if (TrueHost.isEmpty() || slash < 0 || TruePort < 0 || TruePort > MaxPort) {
@@ -597,8 +585,8 @@ void DownloadSocket::MP_Header206(const HttpHeader::Head &head)
     // "bytes first-last/total": the part must start where the file ends.
     const QByteArray range = head.value("content-range");
     const QByteArray spec = myNTFCF::MG_nthField(range, QByteArray(" "), 2);
-    const qint64 first = leadingNumber(spec);
-    const qint64 last = leadingNumber(myNTFCF::MG_nthField(spec, QByteArray("-"), 2));
+    const qint64 first = InfoReception::leadingNumber(spec);
+    const qint64 last = InfoReception::leadingNumber(myNTFCF::MG_nthField(spec, QByteArray("-"), 2));
     const QByteArray totalText = myNTFCF::MG_nthField(spec, QByteArray("/"), 2);
     const qint64 expected = ResumeCheck ? qint64(ResumeFileSize) : 0;
     const bool wellFormed = range.toLower().startsWith("bytes ") && !spec.isEmpty() && spec.at(0) >= '0'
@@ -607,7 +595,7 @@ void DownloadSocket::MP_Header206(const HttpHeader::Head &head)
         MP_Error(LengthMismatch, 0);
         return;
     }
-    const qint64 total = totalText == "*" ? first + length : leadingNumber(totalText);
+    const qint64 total = totalText == "*" ? first + length : InfoReception::leadingNumber(totalText);
     if (total < first + length) {
         MP_Error(LengthMismatch, 0);
         return;
