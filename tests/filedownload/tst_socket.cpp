@@ -127,6 +127,25 @@ private slots:
         QTEST(server.requests.value(0), "expected");
     }
 
+    void throughAProxy()
+    {
+        TestServer proxy;
+        QVERIFY(proxy.listen());
+        proxy.enqueue(ok("via proxy"));
+        Transfer t;
+        t.client.HTTP11Check = true;
+        t.client.MP_DownloadStart(QStringLiteral("http://me:pw@origin.invalid:8080/a/b.txt"), t.folder(),
+                                  QStringLiteral("127.0.0.1"), proxy.port());
+        QVERIFY(t.waitForEnd());
+        QVERIFY(t.errors.isEmpty());
+        // The absolute address without the credentials, the origin host without its port.
+        QCOMPARE(proxy.requests.value(0),
+                 QByteArray("GET http://origin.invalid:8080/a/b.txt HTTP/1.1\r\nConnection: Close\r\n"
+                            "Host: origin.invalid\r\nUser-Agent: UA\r\nAccept-Language: ja,en-us\r\n"
+                            "Authorization: Basic bWU6cHc=\r\n\r\n"));
+        QCOMPARE(t.read(QStringLiteral("b.txt")), QByteArray("via proxy"));
+    }
+
     void resume_data()
     {
         QTest::addColumn<QByteArray>("existing");
