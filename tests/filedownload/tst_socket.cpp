@@ -5,6 +5,8 @@
 
 #include "app/prefa.h"
 
+#include <QFileInfo>
+
 namespace {
 
 using Reply = TestServer::Reply;
@@ -423,6 +425,24 @@ private slots:
         QTEST(t.files(), "files");
         if (!t.files().isEmpty())
             QCOMPARE(t.read(QStringLiteral("cut.bin")), QByteArray("01234"));
+    }
+
+    void writeFailureIsOneError()
+    {
+        if (!QFileInfo(QStringLiteral("/dev/full")).exists())
+            QSKIP("needs /dev/full");
+        TestServer server;
+        QVERIFY(server.listen());
+        const QByteArray body(300 * 1024, 'x');
+        server.enqueue(Reply{{ok(body).left(1000), ok(body).mid(1000)}});
+        Transfer t;
+        // The target is a device that refuses every byte.
+        QVERIFY(QFile::link(QStringLiteral("/dev/full"), t.path(QStringLiteral("full.bin"))));
+        t.start(address(server, QStringLiteral("/full.bin")));
+        QVERIFY(t.waitForEnd());
+        QTest::qWait(300); // the rest of the body arrives meanwhile and changes nothing
+        QCOMPARE(t.events, (QStringList{QStringLiteral("I_DownloadStart %1 0 full.bin").arg(body.size()),
+                                        "DownloadError 4"}));
     }
 
     void bodyWithoutLengthEndsAtTheClose()
