@@ -106,6 +106,15 @@ private slots:
         QTEST(f.read(QStringLiteral("n.txt")), "file");
     }
 
+    void headerWithoutEndIsBounded()
+    {
+        Fed f;
+        f.begin(QStringLiteral("/h.txt"));
+        f.feed("HTTP/1.1 200 OK\r\nX-Long: ");
+        f.feed(QByteArray(DownloadSocket::MaxHeaderBytes, 'a'));
+        QCOMPARE(f.events, QStringList{"DownloadError 5"});
+    }
+
     void sizeRestriction_data()
     {
         QTest::addColumn<QByteArray>("header");
