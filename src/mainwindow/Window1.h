@@ -518,6 +518,8 @@ public:
     // (end of section)
 
     // ---- Working state: File-download socket handlers (src/filedownload/) ----
+    QString m_fileDownloadText;            // the latest text given to MP_FileNameDisplay
+    int m_fileDownloadTimeOuts = 0;        // time-outs retried in a row
     // (end of section)
 
 protected:

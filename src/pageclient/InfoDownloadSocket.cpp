@@ -1,6 +1,8 @@
 #include "pageclient/InfoDownloadSocket.h"
 
 #include "app/prefa.h"
+#include "pageclient/HttpCookies.h"
+#include "pageclient/HttpHeader.h"
 #include "mainwindow/ModeTimer.h"
 #include "util/Kakuchoshi.h"
 #include "util/URIed.h"
@@ -11,7 +13,6 @@
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QSslSocket>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -45,52 +46,6 @@ QByteArray replaceNoCase(const QByteArray &text, const QString &name, const QStr
     QString latin = QString::fromLatin1(text);
     latin.replace(pattern, replacement);
     return latin.toLatin1();
-}
-
-// The header lines of a header block (status line left out), each as name in
-// lower case and trimmed value.
-QList<QPair<QByteArray, QByteArray>> headerLines(const QByteArray &header)
-{
-    QList<QPair<QByteArray, QByteArray>> lines;
-    const QList<QByteArray> raw = header.split('\n');
-    for (qsizetype i = 1; i < raw.size(); ++i) {
-        const QByteArray &line = raw.at(i);
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        lines.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
-    }
-    return lines;
-}
-
-// A received value that would break a request line or header line if sent
-// back: any control byte but TAB.
-bool hasControlBytes(const QByteArray &value)
-{
-    for (const char c : value) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte < 0x20 && byte != '\t') || byte == 0x7F)
-            return true;
-    }
-    return false;
-}
-
-QByteArray headerValue(const QByteArray &header, const QByteArray &name)
-{
-    for (const auto &line : headerLines(header))
-        if (line.first == name)
-            return line.second;
-    return QByteArray();
-}
-
-// Scheme, host and port of an address, to tell whether a redirect leaves the
-// origin that credentials were given for.
-QString originOf(const QString &address)
-{
-    const QUrl url(address);
-    const int defaultPort = url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
-    return url.scheme().toLower() + QLatin1String("://") + url.host().toLower() + QLatin1Char(':')
-           + QString::number(url.port(defaultPort));
 }
 
 bool isStopByte(unsigned char c, bool questionMarkStops)
@@ -572,26 +527,17 @@ void InfoDownloadSocket::MP_Error(int code, int httpStatus)
 
 void InfoDownloadSocket::addCookies(const QByteArray &header)
 {
-    for (const auto &line : headerLines(header))
-        if (line.first == "set-cookie" && !hasControlBytes(line.second))
-            Cookie.append(ORiginalURL + QChar(1) + QString::fromUtf8(line.second));
+    HttpCookies::collect(Cookie, ORiginalURL, HttpHeader::parse(header));
 }
 
 void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
 {
     addCookies(header);
+    const HttpHeader::Head head = HttpHeader::parse(header);
 
     if (status == 200) {
-        bool hasDisposition = false;
-        QByteArray disposition;
-        for (const auto &line : headerLines(header)) {
-            if (line.first == "content-disposition") {
-                hasDisposition = true;
-                disposition = line.second;
-                break;
-            }
-        }
-        if (hasDisposition) {
+        if (head.has("content-disposition")) {
+            const QByteArray disposition = head.value("content-disposition");
             QByteArray name = MG_nthField(disposition, QByteArray("filename="), 2);
             name.replace('"', QByteArray());
             name = MG_nthField(name, QByteArray(";"), 1).trimmed();
@@ -605,7 +551,7 @@ void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
         if (!fromContent.isEmpty()) {
             kakuchoshi = u'.' + fromContent;
         } else {
-            const QByteArray type = headerValue(header, "content-type");
+            const QByteArray type = head.value("content-type");
             const QString fromType = type.isEmpty() ? QString() : myglobal::MG_ContentType(QString::fromUtf8(type));
             if (!fromType.isEmpty()) {
                 const QString own = MG_nthField(GETurl.right(5), QStringLiteral("."), 2);
@@ -626,10 +572,7 @@ void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
     // An answer that announces neither a length nor chunked coding is
     // summed up with the version flag off and no known size; a length of 0
     // still counts as announced.
-    bool lengthAnnounced = false;
-    for (const auto &line : headerLines(header))
-        lengthAnnounced = lengthAnnounced || line.first == "content-length";
-    if (!lengthAnnounced && !m_reception.chunked()) {
+    if (!head.has("content-length") && !m_reception.chunked()) {
         emit DownloadInfo(FileName, false, ORiginalURL, p_RedirectSoce + header, ModifiedDate, -1);
         return;
     }
@@ -655,8 +598,8 @@ void InfoDownloadSocket::MP_Header30X(const QByteArray &header)
     }
 
     // The Location header line only; a value ends at its first blank.
-    const QByteArray location = MG_nthField(headerValue(header, "location"), QByteArray(" "), 1);
-    if (location.isEmpty() || hasControlBytes(location)) {
+    const QByteArray location = MG_nthField(HttpHeader::parse(header).value("location"), QByteArray(" "), 1);
+    if (location.isEmpty() || HttpHeader::hasControlBytes(location)) {
         MP_Error(BadAddress, 0);
         return;
     }
@@ -676,22 +619,11 @@ void InfoDownloadSocket::MP_Header30X(const QByteArray &header)
         if (RedirectCount == 1)
             for (const QString &own : SetCookie)
                 Cookie.append(ORiginalURL + QChar(1) + own);
-        SetCookie.clear();
-        // Cookies received over TLS never travel on a plain connection.
-        const bool plainTarget = startsWithNoCase(target, QStringLiteral("http://"));
-        for (const QString &entry : std::as_const(Cookie)) {
-            const qsizetype mark = entry.indexOf(QChar(1));
-            if (mark < 0)
-                continue;
-            if (plainTarget && startsWithNoCase(entry.left(mark), QStringLiteral("https://")))
-                continue;
-            if (myglobal::MG_Cookie(target, entry))
-                SetCookie.append(entry.mid(mark + 1));
-        }
+        SetCookie = HttpCookies::select(Cookie, target);
     }
 
     // Credentials belong to the origin they were given for.
-    if (originOf(target) != originOf(ORiginalURL)) {
+    if (HttpCookies::originOf(target) != HttpCookies::originOf(ORiginalURL)) {
         AuthorizationID.clear();
         AuthorizationPass.clear();
         AuthorizationOption = 0;
@@ -729,7 +661,7 @@ void InfoDownloadSocket::MP_Header401(const QByteArray &)
 
 void InfoDownloadSocket::MP_GMT(const QByteArray &header)
 {
-    const QByteArray value = headerValue(header, "last-modified");
+    const QByteArray value = HttpHeader::parse(header).value("last-modified");
     if (!value.isEmpty())
         ModifiedDate = myglobal::MG_GetGMT_Date(QString::fromLatin1(value));
 }

@@ -1,6 +1,6 @@
 #include "pageclient/InfoReception.h"
 
-#include <QList>
+#include "pageclient/HttpHeader.h"
 
 #include <limits>
 
@@ -17,42 +17,6 @@ qint64 InfoReception::leadingNumber(const QByteArray &bytes)
     return value;
 }
 
-namespace {
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-// Size of a chunk-size line (blanks before the digits skipped, an extension
-// after them ignored); 0 when it does not begin with a hexadecimal digit.
-// Sizes are clamped far above anything the client keeps, so nothing overflows.
-qint64 chunkSizeOf(const char *line, qsizetype length)
-{
-    constexpr qint64 clamp = qint64(1) << 40;
-    qsizetype i = 0;
-    while (i < length && (line[i] == ' ' || line[i] == '\t'))
-        ++i;
-    qint64 size = 0;
-    for (; i < length; ++i) {
-        const int digit = hexDigit(line[i]);
-        if (digit < 0)
-            break;
-        size = size * 16 + digit;
-        if (size > clamp)
-            size = clamp;
-    }
-    return size;
-}
-
-} // namespace
-
 void InfoReception::reset()
 {
     *this = InfoReception();
@@ -65,8 +29,7 @@ void InfoReception::beginAnswer()
     m_bodyStart = m_answerStart;
     TotalFileSize = 0;
     ChunkCheck = false;
-    ChunkSize = -1;
-    ChunkBuffer.clear();
+    m_chunks = ChunkDecoder(ChunkDecoder::Mode::WholeChunks);
     m_pendingBody.clear();
 }
 
@@ -127,8 +90,7 @@ InfoReception::Step InfoReception::continueBody()
     if (ChunkCheck) {
         // The body bytes that came with the header are decoded, not kept raw.
         p_Buffer.truncate(m_bodyStart);
-        ChunkBuffer = m_pendingBody;
-        decodeChunks();
+        m_chunks.feed(m_pendingBody, p_Buffer);
     }
     m_pendingBody.clear();
     step.deliver = deliveryDue();
@@ -143,8 +105,7 @@ InfoReception::Step InfoReception::readBody(const QByteArray &bytes)
     if (!m_keepText)
         return step;
     if (ChunkCheck) {
-        ChunkBuffer += bytes;
-        decodeChunks();
+        m_chunks.feed(bytes, p_Buffer);
     } else {
         p_Buffer += bytes;
     }
@@ -156,70 +117,18 @@ InfoReception::Step InfoReception::readBody(const QByteArray &bytes)
 
 void InfoReception::readBodyEnd()
 {
-    TotalFileSize = 0;
-    ChunkCheck = false;
-    ChunkSize = -1;
-    ChunkBuffer.clear();
-    bool chunked = false;
-    bool haveLength = false;
-    const QList<QByteArray> lines = HeaderSoce.split('\n');
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray &line = lines.at(i);
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0)
-            continue;
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        if (name == "transfer-encoding") {
-            // The last coding applied decides how the body is framed.
-            chunked = value.split(',').constLast().trimmed().toLower() == "chunked";
-        } else if (name == "content-length" && !haveLength) {
-            haveLength = true;
-            double length = 0;
-            for (const char c : value) {
-                if (c < '0' || c > '9')
-                    break;
-                length = length * 10 + (c - '0');
-            }
-            TotalFileSize = length;
-        }
-    }
-    if (chunked) {
-        ChunkCheck = true;
-        TotalFileSize = -1;
-    }
-}
-
-void InfoReception::decodeChunks()
-{
-    qsizetype pos = 0;
-    for (;;) {
-        if (ChunkSize < 0) {
-            const qsizetype eol = ChunkBuffer.indexOf("\r\n", pos);
-            if (eol < 0)
-                break;
-            ChunkSize = chunkSizeOf(ChunkBuffer.constData() + pos, eol - pos);
-            pos = eol + 2;
-            if (ChunkSize == 0) {
-                // The last chunk: trailers and the final line end are not awaited.
-                ChunkBuffer.clear();
-                return;
-            }
-        } else {
-            if (ChunkBuffer.size() - pos < ChunkSize + 2)
-                break;
-            p_Buffer.append(ChunkBuffer.constData() + pos, qsizetype(ChunkSize));
-            pos += qsizetype(ChunkSize) + 2;
-            ChunkSize = -1;
-        }
-    }
-    ChunkBuffer.remove(0, pos);
+    m_chunks = ChunkDecoder(ChunkDecoder::Mode::WholeChunks);
+    const HttpHeader::Head head = HttpHeader::parse(HeaderSoce);
+    qint64 length = 0;
+    head.contentLength(&length);
+    ChunkCheck = head.chunked();
+    TotalFileSize = ChunkCheck ? -1 : double(length);
 }
 
 bool InfoReception::deliveryDue() const
 {
     if (ChunkCheck)
-        return ChunkSize == 0 || p_Buffer.size() + ChunkBuffer.size() > SizeBound;
+        return m_chunks.done() || p_Buffer.size() + m_chunks.held() > SizeBound;
     if (TotalFileSize > 0 && double(p_Buffer.size() - m_bodyStart) >= TotalFileSize)
         return true;
     return p_Buffer.size() > SizeBound;

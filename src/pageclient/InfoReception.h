@@ -1,5 +1,7 @@
 #pragma once
 
+#include "pageclient/ChunkDecoder.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -63,7 +65,6 @@ private:
     enum class Phase { AwaitHeader, HeaderRead, Body, Done };
 
     Step readBody(const QByteArray &bytes);
-    void decodeChunks();
     void readBodyEnd();
     bool deliveryDue() const;
 
@@ -71,8 +72,7 @@ private:
     QByteArray HeaderSoce;      // latest header
     double TotalFileSize = 0;
     bool ChunkCheck = false;
-    qint64 ChunkSize = -1;      // chunk being read; -1 while its size line is awaited; 0 at the end
-    QByteArray ChunkBuffer;     // chunked bytes not yet decoded
+    ChunkDecoder m_chunks{ChunkDecoder::Mode::WholeChunks};
 
     Phase m_phase = Phase::AwaitHeader;
     bool m_keepText = true;

@@ -93,7 +93,7 @@ private slots:
     {
         TestWindow window;
         QCOMPARE(window.DownloadSocket1->TimeOut, 0.0);
-        QCOMPARE(window.DownloadSocket1->SocketTimeOutTimer->period(), 10000);
+        QCOMPARE(window.DownloadSocket1->TimeOutTimer->period(), 10000);
         QCOMPARE(window.TCPSocket1->Port, 0);
         QCOMPARE(window.TCPSocket2->Port, 0);
         QVERIFY(window.TCPSocket2->Address.isEmpty());
