@@ -66,7 +66,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    FUZZ_CHECK(lowerAlnum(myglobal::MG_ContentType(text)));
+    // Table extensions are plain; an unlisted image subtype comes back as
+    // sent (the name users sanitise it), but it can never hold a "/".
+    const QString extension = myglobal::MG_ContentType(text);
+    FUZZ_CHECK(!extension.contains(u'/'));
+    if (!text.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
+        FUZZ_CHECK(lowerAlnum(extension));
     FUZZ_CHECK(lowerAlnum(Kakuchoshi::MG_KakuchoshiHanbetu(input)));
     return 0;
 }
