@@ -87,7 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString link = QString::fromUtf8(zero < 0 ? input : input.mid(zero + 1));
     checkResolution(base, link);
     checkEncoders(link);
-    checkFields(link, base.left(8));
+    // A separator of whole characters: a cut surrogate pair is no text.
+    QString separator = base.left(8);
+    if (!separator.isEmpty() && separator.back().isHighSurrogate())
+        separator.chop(1);
+    checkFields(link, separator);
     URLALL::MG_ErrorCode(link.size() + 300);
     return 0;
 }
