@@ -142,9 +142,14 @@ class FakeSiteSearchTest : public QObject
         site->addNovel(novel(QStringLiteral("n1111aa"), QStringLiteral("竜の国"), 5000));
     }
 
-    // Searches the second site with every filter on and the exclusion.
+    // Turns the tab to the second site and searches its works with every
+    // filter on and the exclusion.
     void filteredSecondSiteSearch()
     {
+        addWorks();
+        secondSiteMode();
+        if (QTest::currentTestFailed())
+            return;
         window->TextField8->setText(QStringLiteral("海賊"));
         window->PopupMenu5->setCurrentIndex(3); // SF
         window->PopupMenu6->setCurrentIndex(2); // 完結済
@@ -261,10 +266,6 @@ private slots:
     // of the works that pass every filter, most popular first.
     void secondSiteSearch()
     {
-        addWorks();
-        secondSiteMode();
-        if (QTest::currentTestFailed())
-            return;
         filteredSecondSiteSearch();
         if (QTest::currentTestFailed())
             return;
@@ -303,10 +304,6 @@ private slots:
     // into the row and the text area; the row's other cells stay.
     void secondSiteDetail()
     {
-        addWorks();
-        secondSiteMode();
-        if (QTest::currentTestFailed())
-            return;
         filteredSecondSiteSearch();
         if (QTest::currentTestFailed())
             return;
