@@ -185,7 +185,7 @@ QString FakeSite::secondSiteSearchPage(const QList<const Novel *> &works, const 
                      "<p class=\"partialGiftWidgetWeakText WeakText_weakText__3m92p WeakText_regular__W_cfY \"><span>"
                      "%15</span></p><div class=\"WorkItem_tags__MfEfv\">%16</div></div></div>\n")
                      .arg(esc(w->title), w->workId, link, w->writerId, esc(w->writer), grouped(w->globalPoint),
-                          updated.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.000Z")),
+                          updated.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'.000Z'")),
                           updated.toString(QStringLiteral("yyyy年M月d日")), serialState(*w),
                           QString::number(w->episodes.size()), grouped(w->totalLength()),
                           esc(w->story.section(QLatin1Char('\n'), 0, 0)), w->secondGenre,
