@@ -320,6 +320,35 @@ private slots:
                  QStringLiteral("登録完了\nNコードでも作品番号でもないコードの 1 行は登録していません"));
     }
 
+    // At the queue's limit, with the window's own limit test: a queue one row
+    // short of its maximum takes the first of three selected rows and refuses
+    // the next once; a full queue refuses before anything is added; the
+    // hidden mode has no limit.
+    void registrationAtTheQueueLimit()
+    {
+        QVERIFY(makeNovels());
+        walk();
+        QCOMPARE(window->p_SaidaiSu, 5);
+        for (int i = 0; i < 4; ++i)
+            window->Listbox2->addRow({"既存", "", "N0000AA", "", "", "", "N0000AA", ""});
+
+        selectOnly({0, 1, 2});
+        window->PushButton17->click();
+        QCOMPARE(window->Listbox2->rowCount(), 5);
+        QCOMPARE(window->Listbox2->rowCells(4), (QStringList{"Alpha", "佐藤", "N3333CC", "", "", "", "N3333CC", ""}));
+        QCOMPARE(desktop->shown, QStringList{"最大登録数 5 に達しています"});
+
+        window->PushButton17->click();
+        QCOMPARE(window->Listbox2->rowCount(), 5);
+        QCOMPARE(desktop->shown, (QStringList{"最大登録数 5 に達しています", "最大登録数 5 に達しています"}));
+
+        window->p_WanpakuCheck = true;
+        window->PushButton17->click();
+        QCOMPARE(window->Listbox2->rowCount(), 8);
+        QCOMPARE(window->Listbox2->cell(7, 2), QStringLiteral("N2222BB"));
+        QCOMPARE(desktop->shown.last(), QStringLiteral("登録完了"));
+    }
+
     void doubleClick()
     {
         QVERIFY(makeNovels());

@@ -298,82 +298,6 @@ QString FakeSite::downloadFormPage(const Novel &n) const
              select(QStringLiteral("kaigyo"), kaigyoOptions));
 }
 
-QString FakeSite::secondSiteWorkPage(const Novel &w) const
-{
-    QString toc;
-    for (int i = 0; i < w.episodes.size(); ++i) {
-        const Episode &e = w.episodes.at(i);
-        const QString id = e.id.isEmpty() ? QString::number(i + 1) : e.id;
-        toc += QStringLiteral("          <li class=\"widget-toc-episode\">\n"
-                              "            <a href=\"/works/%1/episodes/%2\" class=\"widget-toc-episode-episodeTitle\">\n"
-                              "              <span class=\"widget-toc-episode-titleLabel js-vertical-composition-item\">"
-                              "%3</span>\n              <time class=\"widget-toc-episode-datePublished\" "
-                              "datetime=\"2016-02-21T12:46:24Z\">2016年2月21日</time>\n            </a>\n"
-                              "          </li>\n")
-                   .arg(w.workId, id, esc(e.subtitle));
-    }
-    QString story = esc(w.story);
-    story.replace(QLatin1Char('\n'), QStringLiteral("<br />\n"));
-    QString tags;
-    for (const QString &tag : w.keyword.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        tags += QStringLiteral("<span><a href=\"/tags/%1\">%1</a></span>").arg(esc(tag));
-    qint64 length = w.length;
-    if (length == 0)
-        for (const Episode &e : w.episodes)
-            length += e.text.size();
-    return QStringLiteral(
-               "<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"UTF-8\">\n<title>%1</title>\n"
-               "</head>\n<body>\n<header id=\"workHeader\">\n"
-               "  <h1 id=\"workTitle\"><a href=\"/works/%2\">%1</a></h1>\n"
-               "  <p id=\"workAuthor\"><span id=\"workAuthor-activityName\"><a href=\"/users/%3\">%4</a></span></p>\n"
-               "  <p id=\"workPoints\"><a href=\"#reviews\">★<span class=\"js-total-review-point-element\">%5</span>"
-               "</a></p>\n</header>\n"
-               "<section id=\"description\">\n"
-               "  <p id=\"introduction\" class=\"ui-truncateText\"><span class=\"ui-truncateTextButton "
-               "js-work-introduction\">%6</span><span class=\"ui-truncateTextButton-expandButton\">…</span></p>\n"
-               "</section>\n"
-               "<div id=\"workInformationList\">\n<dl>\n"
-               "<dt><span>ジャンル</span></dt><dd itemprop=\"genre\"><a href=\"/genres/fantasy\">異世界ファンタジー</a></dd>\n"
-               "<dt><span>セルフレイティング</span></dt><dd><span>残酷描写有り</span><span>暴力描写有り</span></dd>\n"
-               "<dt><span>タグ</span></dt><dd>%7</dd>\n"
-               "<dt><span>執筆状況</span></dt><dd>連載中</dd>\n"
-               "<dt><span>エピソード</span></dt><dd>%8話</dd>\n"
-               "<dt><span>総文字数</span></dt><dd>%9文字</dd>\n"
-               "<dt><span>最終更新日</span></dt><dd><time datetime=\"2016-03-03T09:00:08Z\">2016年3月3日 18:00</time>"
-               "</dd>\n</dl>\n</div>\n"
-               "<section class=\"widget-toc\">\n<ol class=\"widget-toc-items\">\n%10</ol>\n</section>\n"
-               "</body>\n</html>\n")
-        .arg(esc(w.title), w.workId, w.writerId, esc(w.writer), QString::number(w.globalPoint), story,
-             tags, QString::number(w.episodes.size()), QString::number(length), toc);
-}
-
-QString FakeSite::secondSiteEpisodePage(const Novel &w, int index) const
-{
-    const Episode &e = w.episodes.at(index);
-    QString head;
-    if (!e.chapter.isEmpty())
-        head += QStringLiteral("  <p class=\"chapterTitle level1 js-vertical-composition-item\"><span>%1</span></p>\n")
-                    .arg(esc(e.chapter));
-    head += QStringLiteral("  <p class=\"widget-episodeTitle js-vertical-composition-item\">%1</p>\n").arg(esc(e.subtitle));
-    QString body;
-    const QStringList lines = e.text.split(QLatin1Char('\n'));
-    for (int i = 0; i < lines.size(); ++i) {
-        if (i == lines.size() - 1 && lines.at(i).isEmpty())
-            break;
-        if (lines.at(i).isEmpty())
-            body += QStringLiteral("<p id=\"p%1\" class=\"blank\"><br /></p>\n").arg(i + 1);
-        else
-            body += QStringLiteral("<p id=\"p%1\">%2</p>\n").arg(i + 1).arg(esc(lines.at(i)));
-    }
-    return QStringLiteral("<!DOCTYPE html>\n<html lang=\"ja\">\n<head>\n<meta charset=\"UTF-8\">\n<title>%1</title>\n"
-                          "</head>\n<body>\n<div id=\"contentMain-inner\">\n<header id=\"contentMain-header\">\n%2"
-                          "</header>\n<div class=\"widget-episode js-episode-body-container\">\n"
-                          "<div class=\"widget-episode-inner\">\n"
-                          "<div class=\"widget-episodeBody js-episode-body\">%3</div>\n</div>\n</div>\n</div>\n"
-                          "</body>\n</html>\n")
-        .arg(esc(e.subtitle), head, body);
-}
-
 // ---- API ----
 
 QByteArray FakeSite::phpJsonString(const QString &text)
@@ -402,10 +326,7 @@ QByteArray FakeSite::apiJson(const QList<const Novel *> &records) const
 {
     QByteArray out = "[{\"allcount\":" + QByteArray::number(records.size()) + "}";
     for (const Novel *n : records) {
-        qint64 length = n->length;
-        if (length == 0)
-            for (const Episode &e : n->episodes)
-                length += e.text.size();
+        const qint64 length = n->totalLength();
         out += ",{\"title\":" + phpJsonString(n->title);
         out += ",\"ncode\":" + phpJsonString(n->ncode.toUpper());
         out += ",\"userid\":" + n->writerId.toUtf8();
@@ -540,24 +461,6 @@ FakeSite::Response FakeSite::novelHost(const Request &request) const
             return Response::html(mainPage(*n));
     }
     return Response::html(QStringLiteral("<html><body>エラーが発生しました。</body></html>"), 404);
-}
-
-FakeSite::Response FakeSite::secondSite(const Request &request) const
-{
-    const QStringList parts = request.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (parts.size() >= 2 && parts.at(0) == QStringLiteral("works")) {
-        for (const Novel &w : novels) {
-            if (w.workId != parts.at(1))
-                continue;
-            if (parts.size() == 2)
-                return Response::html(secondSiteWorkPage(w));
-            if (parts.size() == 4 && parts.at(2) == QStringLiteral("episodes"))
-                for (int i = 0; i < w.episodes.size(); ++i)
-                    if ((w.episodes.at(i).id.isEmpty() ? QString::number(i + 1) : w.episodes.at(i).id) == parts.at(3))
-                        return Response::html(secondSiteEpisodePage(w, i));
-        }
-    }
-    return Response::html(QStringLiteral("not found"), 404);
 }
 
 FakeSite::Response FakeSite::builtIn(const Request &request) const

@@ -31,7 +31,12 @@ class QTcpSocket;
 //    Content-Encoding header);
 //  - PDF host: "/<ncode>/main.pdf";
 //  - second site: "/works/<id>" work pages, "/works/<id>/episodes/<eid>"
-//    episode pages;
+//    episode pages, and "/search" the search page over the second-site works:
+//    "q=" words all found in title, synopsis, author or tags, "ex_q=" words
+//    none found there, "genre_name=" the genre's key, "serial_status="
+//    running or completed, "total_review_point_range=" and
+//    "total_character_count_range=" as "lo-hi" with either end open;
+//    "order=popular" lists the most points first;
 //  - login host: "POST /login/login/" answers the login cookie;
 //  - maker host: "/yomikago/update.html".
 // Tests add answers with setRoute and faults with setFault.
@@ -67,6 +72,10 @@ public:
         QString updatedAt = QStringLiteral("2025-01-01 12:00:00");
         QList<Episode> episodes;
         QString workId;        // non-empty: a work of the second site
+        QString secondGenre = QStringLiteral("fantasy"); // second site: the genre's key ("sf", ...)
+
+        // length, or the characters of the episodes when it is 0.
+        qint64 totalLength() const;
     };
 
     struct Request
@@ -147,6 +156,10 @@ public:
     QString downloadFormPage(const Novel &novel) const;
     QString secondSiteWorkPage(const Novel &work) const;
     QString secondSiteEpisodePage(const Novel &work, int index) const;
+    // The second site's search page listing these works, found for the word.
+    QString secondSiteSearchPage(const QList<const Novel *> &works, const QString &word) const;
+    // The name the second site shows for a genre key ("sf": "SF"); "" when unknown.
+    static QString secondSiteGenreName(const QString &key);
     // The API's JSON for these records: [{"allcount":N},{...},...].
     QByteArray apiJson(const QList<const Novel *> &records) const;
     static QByteArray gzip(const QByteArray &data);
@@ -174,6 +187,7 @@ private:
     Response novelHost(const Request &request) const;
     Response api(const Request &request) const;
     Response secondSite(const Request &request) const;
+    Response secondSiteSearch(const Request &request) const;
 
     TestCertificate m_certificate;
     QList<Listener *> m_listeners;
