@@ -326,7 +326,9 @@ void Window1::MP_NextDownload(bool skipped)
     const int row = DownloadPlan::firstUnmarked(doneMarks(Listbox1));
     if (row >= 0)
         Listbox1->setCell(row, 0, kDoneMark);
-    p_DownloadCompleteCheck = row < 0 || row == rows - 1;
+    // A caller that skips the novel has set the flag already.
+    if (row < 0 || row == rows - 1)
+        p_DownloadCompleteCheck = true;
     MP_ProgressCheck();
 
     if (p_DownloadCompleteCheck) {
@@ -684,6 +686,7 @@ void Window1::MP_AutoDownload()
     // Nothing of the previous novel may be fetched for this one.
     p_DownloadPageURL.clear();
     p_DownloadHost.clear();
+    Listbox1->deleteAllRows();
     p_AutoDownloadCheck = true;
     PushButton10->setText(kCancelCaption);
     PushButton10->setEnabled(true);

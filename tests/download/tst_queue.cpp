@@ -127,6 +127,7 @@ private slots:
         queue({QStringLiteral("n0001aa"), QStringLiteral("n0002bb"), QStringLiteral("n0003cc")});
         window->p_DownloadPageURL = QStringLiteral("https://ncode.syosetu.com/txtdownload/top/ncode/9/");
         window->p_ListTorokuCheck = true;
+        window->Listbox1->addRow({QString(), QStringLiteral("1"), QStringLiteral("前の小説")});
         window->PushButton10_Action();
         QVERIFY(window->p_AutoDownloadCheck);
         QCOMPARE(window->TextField2->text(), QStringLiteral("n0001aa"));
@@ -134,6 +135,7 @@ private slots:
         QCOMPARE(queuedAddresses(), (QStringList{QStringLiteral("n0002bb"), QStringLiteral("n0003cc")}));
         // Nothing of an earlier novel or registration is left to act on.
         QVERIFY(window->p_DownloadPageURL.isEmpty());
+        QCOMPARE(window->Listbox1->rowCount(), 0);
         QVERIFY(!window->p_ListTorokuCheck);
 
         // The pause's end takes the next one.
@@ -149,6 +151,22 @@ private slots:
         QVERIFY(window->PushButton4->isEnabled());
         QCOMPARE(queuedAddresses(), QStringList{QStringLiteral("n0003cc")});
         QCOMPARE(window->TextField2->text(), QStringLiteral("n0002bb"));
+    }
+
+    void skippedNovelEndsAtOnce()
+    {
+        // The page answers skip a batch novel by setting the completion flag.
+        queue({QStringLiteral("n0002bb")});
+        for (int i = 1; i <= 3; ++i)
+            window->Listbox1->addRow({QString(), QString::number(i), QStringLiteral("題")});
+        window->p_AutoDownloadCheck = true;
+        window->p_DownloadCompleteCheck = true;
+        window->MP_NextDownload(false);
+        QVERIFY(!window->DownloadTimer1->isRunning());
+        QVERIFY(window->AutoNextTimer->isRunning());
+        QCOMPARE(window->AutoNextTimer->period(), 60000);
+        window->AutoNextTimer->setMode(ModeTimer::Off);
+        window->CountDownTimer->setMode(ModeTimer::Off);
     }
 
     void batchWithNothingToDoDoesNotStart()
