@@ -318,7 +318,7 @@ void Window1::MP_NextDownload(bool skipped)
 {
     MP_Stop();
     if (p_PDF_DownloadCheck) {
-        MP_EndPdfRun();
+        MP_EndNovel(true);
         return;
     }
 
@@ -332,7 +332,7 @@ void Window1::MP_NextDownload(bool skipped)
     MP_ProgressCheck();
 
     if (p_DownloadCompleteCheck) {
-        MP_EndNovel();
+        MP_EndNovel(false);
         return;
     }
     DownloadTimer1->setMode(ModeTimer::Off);
@@ -353,47 +353,29 @@ void Window1::MP_ProgressCheck()
     ProgressBar1->setValue(row < 0 ? rows : row);
 }
 
-void Window1::MP_EndNovel()
+void Window1::MP_EndNovel(bool afterPdf)
 {
     ProgressBar1->hide();
-    if (p_AutoDownloadCheck) {
-        if (Listbox2->rowCount() == 0) {
-            MP_AllStop();
-            Label7->setText(kBatchFinished);
-            return;
-        }
-        p_CountDownCount = DownloadPlan::secondsBeforeNextNovel(Listbox2->rowCount(), p_WanpakuCheck, false);
-        AutoNextTimer->setPeriod(int(p_CountDownCount * 1000));
-        AutoNextTimer->setMode(ModeTimer::Single);
-        CountDownTimer->setMode(ModeTimer::Multiple);
-    } else {
-        PushButton1->setText(kDownloadCaption);
-    }
     p_SingleDownloadCheck = false;
     p_DownloadStartCheck = false;
+    if (afterPdf)
+        p_PDF_DownloadCheck = false;
     Label7->setText(kFinished);
-}
-
-void Window1::MP_EndPdfRun()
-{
-    ProgressBar1->hide();
-    p_DownloadStartCheck = false;
-    p_PDF_DownloadCheck = false;
-    Label7->setText(kFinished);
-    p_SingleDownloadCheck = false;
-    if (p_AutoDownloadCheck) {
-        if (Listbox2->rowCount() == 0) {
-            MP_AllStop();
-            Label7->setText(kBatchFinished);
-            return;
-        }
-        p_CountDownCount = DownloadPlan::secondsBeforeNextNovel(Listbox2->rowCount(), p_WanpakuCheck, true);
-        CountDownTimer->setMode(ModeTimer::Multiple);
-        AutoNextTimer->setPeriod(int(p_CountDownCount * 1000));
-        AutoNextTimer->setMode(ModeTimer::Single);
-    } else {
+    if (!p_AutoDownloadCheck) {
         PushButton1->setText(kDownloadCaption);
+        return;
     }
+    if (Listbox2->rowCount() == 0) {
+        MP_AllStop();
+        Label7->setText(kBatchFinished);
+        return;
+    }
+    // The pause before the next novel; the countdown replaces the status
+    // after its first second.
+    p_CountDownCount = DownloadPlan::secondsBeforeNextNovel(Listbox2->rowCount(), p_WanpakuCheck, afterPdf);
+    AutoNextTimer->setPeriod(int(p_CountDownCount * 1000));
+    AutoNextTimer->setMode(ModeTimer::Single);
+    CountDownTimer->setMode(ModeTimer::Multiple);
 }
 
 void Window1::MP_RunFailed(const QString &status, const QString &message)
@@ -406,10 +388,7 @@ void Window1::MP_RunFailed(const QString &status, const QString &message)
     if (p_AutoDownloadCheck) {
         // The batch skips this novel and goes on with the next.
         p_DownloadCompleteCheck = true;
-        if (pdf)
-            MP_EndPdfRun();
-        else
-            MP_EndNovel();
+        MP_EndNovel(pdf);
         if (p_AutoDownloadCheck && !status.isEmpty())
             Label7->setText(status);
         return;

@@ -419,9 +419,9 @@ public:
     // batch the buttons return to idle (message, when given, in a box); in a
     // batch the novel is skipped and the batch goes on.
     void MP_RunFailed(const QString &status, const QString &message = QString());
-    // The end of a novel of episodes, and of a PDF edition run.
-    void MP_EndNovel();
-    void MP_EndPdfRun();
+    // The end of a novel (of episodes, or its PDF edition): idle outside a
+    // batch; in a batch the pause before the next novel, or the batch's end.
+    void MP_EndNovel(bool afterPdf);
     // Writes "#あらすじ_<N-code>.txt" from a converted copy of the synopsis.
     void MP_WriteSynopsis();
     // Why MP_DownloadFolder last answered False; empty after a cancelled
