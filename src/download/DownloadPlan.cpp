@@ -2,7 +2,10 @@
 
 #include "app/Hosts.h"
 
+#include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace DownloadPlan {
 
@@ -20,12 +23,6 @@ QString authority(const QUrl &url)
     return url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
 }
 
-bool onHostOrBelow(const QString &host, const QString &domain)
-{
-    return !domain.isEmpty()
-           && (host.compare(domain, Qt::CaseInsensitive) == 0
-               || host.endsWith(QLatin1Char('.') + domain, Qt::CaseInsensitive));
-}
 } // namespace
 
 int pauseAfterRow(int row, bool skipped, bool hiddenMode)
@@ -109,17 +106,26 @@ QString optionValue(const QStringList &values, int chosenRow)
 bool lookupCanUse(const QString &text, bool hiddenMode)
 {
     const QString trimmed = text.trimmed();
-    if ((trimmed.size() == 6 || trimmed.size() == 7) && trimmed.startsWith(QLatin1Char('n'), Qt::CaseInsensitive)
-        && !trimmed.contains(QLatin1Char('/')))
+    static const QRegularExpression bareCode(QStringLiteral("^n[0-9a-z]+$"), QRegularExpression::CaseInsensitiveOption);
+    const qsizetype bytes = trimmed.toUtf8().size();
+    if ((bytes == 6 || bytes == 7) && bareCode.match(trimmed).hasMatch())
         return true;
+
     const QUrl url(trimmed, QUrl::StrictMode);
     if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
         return false;
     const Hosts &hosts = Hosts::current();
     const QString where = authority(url);
-    if (onHostOrBelow(where, hosts.general) || onHostOrBelow(where, hosts.adult) || onHostOrBelow(where, hosts.domain))
-        return true;
-    return hiddenMode && onHostOrBelow(where, hosts.second) && url.path().startsWith(QLatin1String("/works/"));
+    if (where.compare(hosts.general, Qt::CaseInsensitive) == 0 || where.compare(hosts.adult, Qt::CaseInsensitive) == 0) {
+        // The novel's address: one segment of its path is the N-code.
+        static const QRegularExpression ncode(QStringLiteral("^n[0-9]{4}[a-z]{1,2}$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        return std::any_of(segments.begin(), segments.end(),
+                           [](const QString &segment) { return ncode.match(segment).hasMatch(); });
+    }
+    return hiddenMode && where.compare(hosts.second, Qt::CaseInsensitive) == 0
+           && url.path().startsWith(QLatin1String("/works/")) && url.path().size() > 7;
 }
 
 } // namespace DownloadPlan

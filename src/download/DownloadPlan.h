@@ -48,9 +48,10 @@ QString fiveDigits(const QString &number);
 // falls back to the first value, and no values give "".
 QString optionValue(const QStringList &values, int chosenRow);
 
-// True when the lookup can work with the text: a bare N-code ("n" and five or
-// six more characters), an address on the site's domain, or, in the hidden
-// mode, a second-site work address.
+// True when the text is of a kind the lookup works with: a bare N-code (6 or 7
+// bytes, "n" and letters or digits), an address on the general or adult novel
+// host with an N-code in its path, or, in the hidden mode, a second-site work
+// address.
 bool lookupCanUse(const QString &text, bool hiddenMode);
 
 } // namespace DownloadPlan

@@ -125,8 +125,12 @@ private slots:
         QTest::newRow("too long") << "n0001aaaa" << false << false;
         QTest::newRow("other letter") << "x0001aa" << false << false;
         QTest::newRow("empty") << "" << false << false;
+        QTest::newRow("not letters or digits") << "n0-01a" << false << false;
         QTest::newRow("general host") << "https://ncode.syosetu.com/n0001aa/" << false << true;
+        QTest::newRow("general host, http") << "http://ncode.syosetu.com/n0001aa/2/" << false << true;
         QTest::newRow("adult host") << "https://novel18.syosetu.com/n0001aa/" << false << true;
+        QTest::newRow("no code in the path") << "https://ncode.syosetu.com/novelview/" << false << false;
+        QTest::newRow("other host of the site") << "https://api.syosetu.com/n0001aa/" << false << false;
         QTest::newRow("other site") << "https://example.com/n0001aa/" << false << false;
         QTest::newRow("look-alike") << "https://syosetu.com.example.com/n0001aa/" << false << false;
         QTest::newRow("second site, plain") << "https://kakuyomu.jp/works/123" << false << false;

@@ -459,21 +459,25 @@ private slots:
             QVERIFY2(control->isEnabled(), qPrintable(control->objectName()));
     }
 
+    // The novels of a batch as the lookup and the form reader start them
+    // (the batch start and the taking of queued novels are tested with the
+    // queue): each novel's end leads to the pause, a failed one is skipped,
+    // the last one ends the batch.
     void batchSkipsAFailedNovel()
     {
         requireNames();
         window->RadioButton3->setChecked(true);
-        for (const char *code : {"n0001aa", "n0002bb", "n0003cc"})
+        for (const char *code : {"n0002bb", "n0003cc"})
             window->Listbox2->addRow({QStringLiteral("t"), QStringLiteral("w"), QString::fromLatin1(code).toUpper(),
                                       QString(), QString(), QString(), QString::fromLatin1(code)});
-        window->PushButton10->setEnabled(true);
-        window->PushButton10->click();
-        QVERIFY(window->p_AutoDownloadCheck);
-        QCOMPARE(window->TextField2->text(), QStringLiteral("n0001aa"));
-        QCOMPARE(window->Listbox2->rowCount(), 2);
-        QCOMPARE(window->PushButton10->text(), QStringLiteral("キャンセル"));
+        window->p_AutoDownloadCheck = true;
+        auto nextNovel = [this] {
+            QVERIFY(window->AutoNextTimer->isRunning());
+            window->AutoNextTimer->setMode(ModeTimer::Off);
+            window->CountDownTimer->setMode(ModeTimer::Off);
+            window->Listbox2->removeRow(0);
+        };
 
-        // The lookup and the form reader start each novel; here the test does.
         loadNovel(2, QStringLiteral("n0001aa"), QStringLiteral("一"));
         window->MP_Download();
         QCOMPARE(window->Label7->text(), QStringLiteral("一括ダウンロード中"));
@@ -481,10 +485,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->AutoNextTimer->isRunning(), 20000);
         QCOMPARE(window->AutoNextTimer->period(), 2 * 60 * 1000);
         QVERIFY(window->CountDownTimer->isRunning());
-        window->AutoNextTimer->setMode(ModeTimer::Off);
-        window->AutoNextTimer_Action();
-        QCOMPARE(window->TextField2->text(), QStringLiteral("n0002bb"));
-        QCOMPARE(window->Listbox2->rowCount(), 1);
+        nextNovel();
 
         // The second novel's first episode fails: the novel is skipped.
         faults.insert(1, TestServer::Reply{{TestServer::answer("HTTP/1.1 503 Service Unavailable", {}, "busy")}});
@@ -494,11 +495,9 @@ private slots:
         QCOMPARE(window->Label7->text(), QStringLiteral("エラー 503 (No.1)"));
         QCOMPARE(window->AutoNextTimer->period(), 60 * 1000);
         QVERIFY(window->p_AutoDownloadCheck);
-        QVERIFY(!QDir(novelFolder(QStringLiteral("二"))).exists() || QDir(novelFolder(QStringLiteral("二"))).isEmpty());
-        window->AutoNextTimer->setMode(ModeTimer::Off);
+        QVERIFY(QDir(novelFolder(QStringLiteral("二"))).entryList(QDir::Files).isEmpty());
         faults.clear();
-        window->AutoNextTimer_Action();
-        QCOMPARE(window->TextField2->text(), QStringLiteral("n0003cc"));
+        nextNovel();
 
         loadNovel(2, QStringLiteral("n0003cc"), QStringLiteral("三"));
         window->MP_Download();

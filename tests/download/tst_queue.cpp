@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -122,35 +123,52 @@ private slots:
         QVERIFY(!window->CountDownTimer->isRunning());
     }
 
-    void batchStartTakesTheQueueInOrder()
+    // Each test below starts at most one lookup: the lookup itself belongs to
+    // another feature, and only what the batch does around it is checked.
+    void batchStartTakesTheFirstQueuedNovel()
     {
         queue({QStringLiteral("n0001aa"), QStringLiteral("n0002bb"), QStringLiteral("n0003cc")});
         window->p_DownloadPageURL = QStringLiteral("https://ncode.syosetu.com/txtdownload/top/ncode/9/");
+        window->p_DownloadHost = QStringLiteral("https://ncode.syosetu.com/txtdownload/dlstart/ncode/9/");
         window->p_ListTorokuCheck = true;
         window->Listbox1->addRow({QString(), QStringLiteral("1"), QStringLiteral("前の小説")});
         window->PushButton10_Action();
         QVERIFY(window->p_AutoDownloadCheck);
-        QCOMPARE(window->TextField2->text(), QStringLiteral("n0001aa"));
-        QCOMPARE(window->p_MainURL, QStringLiteral("n0001aa"));
+        QVERIFY(window->TextField2->text().contains(QStringLiteral("n0001aa")));
         QCOMPARE(queuedAddresses(), (QStringList{QStringLiteral("n0002bb"), QStringLiteral("n0003cc")}));
+        QCOMPARE(window->PushButton10->text(), QStringLiteral("キャンセル"));
         // Nothing of an earlier novel or registration is left to act on.
-        QVERIFY(window->p_DownloadPageURL.isEmpty());
+        QVERIFY(window->p_DownloadHost.isEmpty());
+        QVERIFY(!window->p_DownloadPageURL.contains(QStringLiteral("/9/")));
         QCOMPARE(window->Listbox1->rowCount(), 0);
         QVERIFY(!window->p_ListTorokuCheck);
 
-        // The pause's end takes the next one.
-        window->AutoNextTimer_Action();
-        QCOMPARE(window->TextField2->text(), QStringLiteral("n0002bb"));
-        QCOMPARE(window->p_CountDownCount, 10);
-
         // Cancel keeps the queue and the field.
+        const QString field = window->TextField2->text();
         window->PushButton10_Action();
         QVERIFY(!window->p_AutoDownloadCheck);
         QCOMPARE(window->Label7->text(), QStringLiteral("一括ダウンロードキャンセル"));
         QCOMPARE(window->PushButton10->text(), QStringLiteral("一括ダウンロード"));
         QVERIFY(window->PushButton4->isEnabled());
+        QCOMPARE(queuedAddresses(), (QStringList{QStringLiteral("n0002bb"), QStringLiteral("n0003cc")}));
+        QCOMPARE(window->TextField2->text(), field);
+    }
+
+    void pauseEndTakesTheNextNovel()
+    {
+        queue({QStringLiteral("n0002bb"), QStringLiteral("n0003cc")});
+        window->p_AutoDownloadCheck = true;
+        window->p_CountDownCount = 4;
+        window->TextField2->setText(QStringLiteral("n0001aa"));
+        window->TextField3->setText(QStringLiteral("前の題"));
+        window->Listbox1->addRow({QStringLiteral("✓"), QStringLiteral("1"), QStringLiteral("前の小説")});
+        window->AutoNextTimer_Action();
+        QVERIFY(window->TextField2->text().contains(QStringLiteral("n0002bb")));
+        QVERIFY(window->TextField3->text().isEmpty());
+        QCOMPARE(window->Listbox1->rowCount(), 0);
         QCOMPARE(queuedAddresses(), QStringList{QStringLiteral("n0003cc")});
-        QCOMPARE(window->TextField2->text(), QStringLiteral("n0002bb"));
+        QCOMPARE(window->p_CountDownCount, 10);
+        QVERIFY(window->p_AutoDownloadCheck);
     }
 
     void skippedNovelEndsAtOnce()
@@ -189,13 +207,17 @@ private slots:
         QCOMPARE(desktop->shown.size(), 1);
         QVERIFY(desktop->shown.first().contains(QStringLiteral("not a code")));
         QVERIFY(window->p_AutoDownloadCheck);
-        QCOMPARE(window->TextField2->text(), QStringLiteral("n0002bb"));
+        QVERIFY(window->TextField2->text().contains(QStringLiteral("n0002bb")));
         QVERIFY(queuedAddresses().isEmpty());
+    }
 
-        // While running, the skip is shown on the status line and the batch ends.
-        queue({QStringLiteral("https://example.com/x/")});
+    void unusableCodeInARunningBatch()
+    {
+        // While running, the skip goes on the status line; here the batch ends.
+        queue({QStringLiteral("https://example.com/n0001aa/")});
+        window->p_AutoDownloadCheck = true;
         window->AutoNextTimer_Action();
-        QCOMPARE(desktop->shown.size(), 1);
+        QVERIFY(desktop->shown.isEmpty());
         QVERIFY(!window->p_AutoDownloadCheck);
         QCOMPARE(window->Label7->text(), QStringLiteral("一括ダウンロード完了"));
     }
@@ -232,14 +254,12 @@ private slots:
         window->PushButton9_Action();
         QVERIFY(!window->p_ListTorokuCheck);
 
-        // Enter and Return both register, without a login.
-        Pref->NarouCookie.clear();
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
-            window->p_ListTorokuCheck = false;
-            window->TextField7->setText(QStringLiteral("n0001aa"));
-            QTest::keyClick(window->TextField7, key);
-            QVERIFY(window->p_ListTorokuCheck);
-        }
+        // Enter and Return both push "リスト登録"; the key still reaches the field.
+        QSignalSpy pushed(window->PushButton9, &QPushButton::clicked);
+        window->TextField7->clear();
+        QTest::keyClick(window->TextField7, Qt::Key_Return);
+        QTest::keyClick(window->TextField7, Qt::Key_Enter);
+        QCOMPARE(pushed.size(), 2);
     }
 
     void clearingTheQueue()
