@@ -485,6 +485,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->AutoNextTimer->isRunning(), 20000);
         QCOMPARE(window->AutoNextTimer->period(), 2 * 60 * 1000);
         QVERIFY(window->CountDownTimer->isRunning());
+        QVERIFY(QFile::exists(episodeFile(2, QStringLiteral("一"))));
         nextNovel();
 
         // The second novel's first episode fails: the novel is skipped.
@@ -504,7 +505,6 @@ private slots:
         waitForIdle(QStringLiteral("一括ダウンロード完了"));
         QVERIFY(!window->p_AutoDownloadCheck);
         QVERIFY(QFile::exists(episodeFile(2, QStringLiteral("三"))));
-        QVERIFY(QFile::exists(episodeFile(2, QStringLiteral("一"))));
         QCOMPARE(window->PushButton10->text(), QStringLiteral("一括ダウンロード"));
         QCOMPARE(window->Listbox1->rowCount(), 0);
     }
