@@ -37,6 +37,7 @@ const QString kCancelCaption = QStringLiteral("キャンセル");
 const QString kBatchCaption = QStringLiteral("一括ダウンロード");
 const QString kFinished = QStringLiteral("ダウンロード終了");
 const QString kBatchFinished = QStringLiteral("一括ダウンロード完了");
+const QString kErrorPrefix = QStringLiteral("エラー ");
 
 // Column 0 of every episode row: the done marks.
 QStringList doneMarks(const ColorListBox *list)
@@ -64,7 +65,7 @@ bool unusableName(const QString &name)
 
 QString statusWithEpisode(const QString &problem, const QString &episode)
 {
-    return QStringLiteral("エラー ") + problem
+    return kErrorPrefix + problem
            + (episode.isEmpty() ? QString() : QStringLiteral(" (No.") + episode + QLatin1Char(')'));
 }
 
@@ -99,6 +100,7 @@ void Window1::MP_Download()
     Pref->DLFolderCheck = 1;
     if (!p_AutoDownloadCheck)
         p_SingleDownloadCheck = true;
+    Label7->clear();
 
     if (CheckBox1->isChecked()) {
         if (!MP_DownloadFolder()) {
@@ -360,14 +362,19 @@ void Window1::MP_EndNovel(bool afterPdf)
     p_DownloadStartCheck = false;
     if (afterPdf)
         p_PDF_DownloadCheck = false;
-    Label7->setText(kFinished);
+    // A novel that ended in a failure keeps its error on the status line, so
+    // the end never reads as a success.
+    const QString status = Label7->text();
+    const bool failed = status.startsWith(kErrorPrefix);
+    if (!failed)
+        Label7->setText(kFinished);
     if (!p_AutoDownloadCheck) {
         PushButton1->setText(kDownloadCaption);
         return;
     }
     if (Listbox2->rowCount() == 0) {
         MP_AllStop();
-        Label7->setText(kBatchFinished);
+        Label7->setText(failed ? status : kBatchFinished);
         return;
     }
     // The pause before the next novel; the countdown replaces the status
@@ -388,9 +395,8 @@ void Window1::MP_RunFailed(const QString &status, const QString &message)
     if (p_AutoDownloadCheck) {
         // The batch skips this novel and goes on with the next.
         p_DownloadCompleteCheck = true;
+        Label7->setText(status);
         MP_EndNovel(pdf);
-        if (p_AutoDownloadCheck && !status.isEmpty())
-            Label7->setText(status);
         return;
     }
 
@@ -634,6 +640,7 @@ void Window1::MP_AutoDownload()
     if (!p_AutoDownloadCheck && TextField2->text().isEmpty() && Listbox2->rowCount() == 0)
         return;
 
+    Label7->clear();
     for (;;) {
         if (p_AutoDownloadCheck && TextField2->text().isEmpty() && Listbox2->rowCount() == 0) {
             MP_AllStop();

@@ -471,6 +471,9 @@ private slots:
             window->Listbox2->addRow({QStringLiteral("t"), QStringLiteral("w"), QString::fromLatin1(code).toUpper(),
                                       QString(), QString(), QString(), QString::fromLatin1(code)});
         window->p_AutoDownloadCheck = true;
+        // The countdown's own display is tested with the queue; here it would
+        // replace the status line before it is read.
+        disconnect(window->CountDownTimer, &ModeTimer::action, window, nullptr);
         auto nextNovel = [this] {
             QVERIFY(window->AutoNextTimer->isRunning());
             window->AutoNextTimer->setMode(ModeTimer::Off);

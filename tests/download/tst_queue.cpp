@@ -185,6 +185,14 @@ private slots:
         QCOMPARE(window->AutoNextTimer->period(), 60000);
         window->AutoNextTimer->setMode(ModeTimer::Off);
         window->CountDownTimer->setMode(ModeTimer::Off);
+
+        // When that was the last novel the batch ends, its error still shown.
+        window->Listbox2->deleteAllRows();
+        window->Label7->setText(QStringLiteral("エラー 404"));
+        window->MP_NextDownload(false);
+        QVERIFY(!window->p_AutoDownloadCheck);
+        QVERIFY(!window->AutoNextTimer->isRunning());
+        QCOMPARE(window->Label7->text(), QStringLiteral("エラー 404"));
     }
 
     void batchWithNothingToDoDoesNotStart()
