@@ -20,6 +20,12 @@
 #include <QUrlQuery>
 #include <QtTest>
 
+#define REQUIRE_NAMES()                                                                                        \
+    do {                                                                                                       \
+        if (!namesBuilt())                                                                                     \
+            QSKIP("episode file names are not built yet");                                                     \
+    } while (false)
+
 // The episode run of the download tab against a TLS server on 127.0.0.1: the
 // window is set up as the page readers leave it (episode rows, the form's
 // action and option values, the novel's fields), then driven by its buttons.
@@ -100,11 +106,8 @@ private:
         return {};
     }
 
-    void requireNames()
-    {
-        if (window->MP_FileName(QStringLiteral("00001"), QString(), 0, false).isEmpty())
-            QSKIP("episode file names are not built on this branch");
-    }
+    // The file-name feature lives apart; without it no episode can be saved.
+    bool namesBuilt() const { return !window->MP_FileName(QStringLiteral("00001"), QString(), 0, false).isEmpty(); }
 
     void waitForIdle(const QString &status)
     {
@@ -180,7 +183,7 @@ private slots:
     void wholeNovel()
     {
         QFETCH(bool, hidden);
-        requireNames();
+        REQUIRE_NAMES();
         window->p_WanpakuCheck = hidden;
         window->CheckBox1->setChecked(true);
         window->RadioButton3->setChecked(true);
@@ -224,7 +227,7 @@ private slots:
 
     void differenceSkipsExistingFiles()
     {
-        requireNames();
+        REQUIRE_NAMES();
         window->RadioButton1->setChecked(true);
         loadNovel(4);
         QDir().mkpath(novelFolder());
@@ -253,7 +256,7 @@ private slots:
 
     void fromTheSelectedRow()
     {
-        requireNames();
+        REQUIRE_NAMES();
         window->RadioButton2->setChecked(true);
         loadNovel(8);
         window->Listbox1->setListIndex(5);
@@ -267,7 +270,7 @@ private slots:
 
     void cancelAndResume()
     {
-        requireNames();
+        REQUIRE_NAMES();
         window->RadioButton1->setChecked(true);
         loadNovel(6);
         // Cancel in the pause after the third episode.
@@ -309,7 +312,7 @@ private slots:
     {
         QFETCH(TestServer::Reply, reply);
         QFETCH(QString, status);
-        requireNames();
+        REQUIRE_NAMES();
         Pref->TimeOut = 1;
         window->RadioButton1->setChecked(true);
         loadNovel(4);
@@ -342,7 +345,7 @@ private slots:
 
     void refusedConnection()
     {
-        requireNames();
+        REQUIRE_NAMES();
         loadNovel(2);
         quint16 deadPort = 0;
         {
@@ -359,7 +362,7 @@ private slots:
 
     void setupFailuresEndWithAMessage()
     {
-        requireNames();
+        REQUIRE_NAMES();
         // The relay route without a connected relay.
         loadNovel(2);
         window->p_Ton = 2;
@@ -408,7 +411,7 @@ private slots:
 
     void pdfEdition()
     {
-        requireNames();
+        REQUIRE_NAMES();
         window->RadioButton5->setChecked(true);
         window->RadioButton1->setChecked(true);
         window->CheckBox1->setChecked(false);
@@ -465,7 +468,7 @@ private slots:
     // the last one ends the batch.
     void batchSkipsAFailedNovel()
     {
-        requireNames();
+        REQUIRE_NAMES();
         window->RadioButton3->setChecked(true);
         for (const char *code : {"n0002bb", "n0003cc"})
             window->Listbox2->addRow({QStringLiteral("t"), QStringLiteral("w"), QString::fromLatin1(code).toUpper(),

@@ -222,6 +222,7 @@ private slots:
 
     void returnGoesToFieldBeforeDefaultButton()
     {
+        ScriptedDesktop desktop; // the buttons' own messages (no login stored)
         QSignalSpy batch(window->PushButton10, &QPushButton::clicked);
         QSignalSpy listFetch(window->PushButton2, &QPushButton::clicked);
         window->PushButton10->setEnabled(true);
