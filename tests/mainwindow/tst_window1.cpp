@@ -222,7 +222,8 @@ private slots:
 
     void returnGoesToFieldBeforeDefaultButton()
     {
-        ScriptedDesktop desktop; // the buttons' own messages (no login stored)
+        ScriptedDesktop desktop; // the list fetch tests the login first
+        Pref->NarouCookie = QStringLiteral("userl=test");
         QSignalSpy batch(window->PushButton10, &QPushButton::clicked);
         QSignalSpy listFetch(window->PushButton2, &QPushButton::clicked);
         window->PushButton10->setEnabled(true);
