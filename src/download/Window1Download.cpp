@@ -3,6 +3,7 @@
 #include "app/Desktop.h"
 #include "app/prefa.h"
 #include "download/DownloadPlan.h"
+#include "download/DownloadTexts.h"
 #include "download/DownloadURL.h"
 #include "filedownload/DownloadSocket.h"
 #include "mainwindow/ColorListBox.h"
@@ -10,12 +11,10 @@
 #include "parsing/SafeName.h"
 #include "util/myglobal.h"
 
-#include <QComboBox>
 #include <QCheckBox>
-#include <QCursor>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -26,18 +25,11 @@
 
 #include <algorithm>
 
-// Episode download controller: the handlers of the download tab, the queue
-// controls and the download timers, and the download operations.
+// Episode download controller: the download button and its command, the
+// episode request, completion and pacing, stop and reset, the PDF edition and
+// the novel folders. The queue and the batch are in Window1Queue.cpp.
 
 namespace {
-
-const QString kDoneMark = QStringLiteral("✓");
-const QString kDownloadCaption = QStringLiteral("ダウンロード");
-const QString kCancelCaption = QStringLiteral("キャンセル");
-const QString kBatchCaption = QStringLiteral("一括ダウンロード");
-const QString kFinished = QStringLiteral("ダウンロード終了");
-const QString kBatchFinished = QStringLiteral("一括ダウンロード完了");
-const QString kErrorPrefix = QStringLiteral("エラー ");
 
 // Column 0 of every episode row: the done marks.
 QStringList doneMarks(const ColorListBox *list)
@@ -65,7 +57,7 @@ bool unusableName(const QString &name)
 
 QString statusWithEpisode(const QString &problem, const QString &episode)
 {
-    return kErrorPrefix + problem
+    return DownloadTexts::ErrorPrefix + problem
            + (episode.isEmpty() ? QString() : QStringLiteral(" (No.") + episode + QLatin1Char(')'));
 }
 
@@ -90,7 +82,7 @@ void Window1::MP_Download()
         MP_Stop();
         p_SingleDownloadCheck = false;
         p_DownloadStartCheck = false;
-        PushButton1->setText(kDownloadCaption);
+        PushButton1->setText(DownloadTexts::DownloadCaption);
         DownloadTimer1->setMode(ModeTimer::Off);
         Label7->setText(QStringLiteral("ダウンロード中断"));
         ProgressBar1->hide();
@@ -104,7 +96,8 @@ void Window1::MP_Download()
 
     if (CheckBox1->isChecked()) {
         if (!MP_DownloadFolder()) {
-            MP_RunFailed(m_folderProblem.isEmpty() ? QString() : QStringLiteral("エラー フォルダ"), m_folderProblem);
+            MP_RunFailed(m_folderProblem.isEmpty() ? QString() : statusWithEpisode(QStringLiteral("フォルダ"), QString()),
+                         m_folderProblem);
             return;
         }
         if (!p_arasuji.isEmpty())
@@ -123,7 +116,8 @@ void Window1::MP_Download()
         ProgressBar1->show();
         MP_PDF_Download();
     } else {
-        MP_RunFailed(QStringLiteral("エラー PDF版なし"), QStringLiteral("カクヨムの作品にはPDF版がありません"));
+        MP_RunFailed(statusWithEpisode(QStringLiteral("PDF版なし"), QString()),
+                     QStringLiteral("カクヨムの作品にはPDF版がありません"));
     }
 }
 
@@ -162,7 +156,7 @@ void Window1::MP_FormGetDownload()
     if (RadioButton2->isChecked()) {
         const int selected = lastSelectedRow(Listbox1);
         for (int row = 0; row < selected; ++row)
-            Listbox1->setCell(row, 0, kDoneMark);
+            Listbox1->setCell(row, 0, DownloadTexts::DoneMark);
     }
 
     const int rows = Listbox1->rowCount();
@@ -245,7 +239,7 @@ void Window1::MP_SingleDownloadStart(const QString &url, const QString &partTitl
     if (p_AutoDownloadCheck) {
         PushButton1->setEnabled(false);
     } else {
-        PushButton1->setText(kCancelCaption);
+        PushButton1->setText(DownloadTexts::CancelCaption);
         PushButton1->setEnabled(true);
     }
 
@@ -327,7 +321,7 @@ void Window1::MP_NextDownload(bool skipped)
     const int rows = Listbox1->rowCount();
     const int row = DownloadPlan::firstUnmarked(doneMarks(Listbox1));
     if (row >= 0)
-        Listbox1->setCell(row, 0, kDoneMark);
+        Listbox1->setCell(row, 0, DownloadTexts::DoneMark);
     // A caller that skips the novel has set the flag already.
     if (row < 0 || row == rows - 1)
         p_DownloadCompleteCheck = true;
@@ -365,16 +359,16 @@ void Window1::MP_EndNovel(bool afterPdf)
     // A novel that ended in a failure keeps its error on the status line, so
     // the end never reads as a success.
     const QString status = Label7->text();
-    const bool failed = status.startsWith(kErrorPrefix);
+    const bool failed = status.startsWith(DownloadTexts::ErrorPrefix);
     if (!failed)
-        Label7->setText(kFinished);
+        Label7->setText(DownloadTexts::Finished);
     if (!p_AutoDownloadCheck) {
-        PushButton1->setText(kDownloadCaption);
+        PushButton1->setText(DownloadTexts::DownloadCaption);
         return;
     }
     if (Listbox2->rowCount() == 0) {
         MP_AllStop();
-        Label7->setText(failed ? status : kBatchFinished);
+        Label7->setText(failed ? status : DownloadTexts::BatchFinished);
         return;
     }
     // The pause before the next novel; the countdown replaces the status
@@ -403,7 +397,7 @@ void Window1::MP_RunFailed(const QString &status, const QString &message)
     p_SingleDownloadCheck = false;
     p_PDF_DownloadCheck = false;
     ProgressBar1->hide();
-    PushButton1->setText(kDownloadCaption);
+    PushButton1->setText(DownloadTexts::DownloadCaption);
     PushButton1->setEnabled(Listbox1->rowCount() > 0);
     Label7->setText(status);
     Label7->setToolTip(status);
@@ -427,8 +421,8 @@ void Window1::MP_Stop()
 void Window1::MP_AllStop()
 {
     MP_Stop();
-    PushButton1->setText(kDownloadCaption);
-    PushButton10->setText(kBatchCaption);
+    PushButton1->setText(DownloadTexts::DownloadCaption);
+    PushButton10->setText(DownloadTexts::BatchCaption);
     PushButton10->setEnabled(false);
     PushButton1->setEnabled(false);
     PushButton4->setEnabled(true);
@@ -537,191 +531,4 @@ QString Window1::MP_DownloadFolderSelect()
     return Desktop::chooseFolder(QStringLiteral("ダウンロードフォルダ選択"), QStringLiteral("フォルダ選択"),
                                  QStringLiteral("保存したいフォルダを選択してください"),
                                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
-}
-
-// ---------------------------------------------------------------------------
-// Queue and batch download
-
-void Window1::PushButton9_Action()
-{
-    if (p_Condition == 0 || p_Condition == 2)
-        return;
-    if (MP_SaidaiToroku())
-        return;
-    const QString text = TextField7->text();
-    if (text.isEmpty())
-        return;
-    // The flag lives only as long as a request that will answer it.
-    if (!DownloadPlan::lookupCanUse(text, p_WanpakuCheck))
-        return;
-    p_ListTorokuCheck = true;
-    MP_GetAPI_DATA(text);
-}
-
-// Return or Enter in the registration field registers; the key still reaches the field.
-bool Window1::TextField7_KeyDown(const QString &key)
-{
-    if (key == QLatin1String("\r") || key == QString(QChar(3)))
-        PushButton9->click();
-    return false;
-}
-
-void Window1::PushButton11_Action()
-{
-    if (Listbox2->selectedCount() > 0) {
-        for (int row = 0; row < Listbox2->rowCount();) {
-            if (Listbox2->isSelected(row)) {
-                Listbox2->setSelected(row, false);
-                Listbox2->removeRow(row);
-            } else {
-                ++row;
-            }
-        }
-        return;
-    }
-    Desktop::MessageDialog ask;
-    ask.message = QStringLiteral("本当に全てクリアしますか？");
-    ask.explanation = QStringLiteral("全てクリアすると元には戻せません");
-    ask.actionCaption = QStringLiteral("全てクリア");
-    ask.cancelCaption = QStringLiteral("キャンセル");
-    if (Desktop::messageDialog(ask) == Desktop::Choice::Action)
-        Listbox2->deleteAllRows();
-}
-
-void Window1::Listbox2_Change()
-{
-    PushButton11->setText(Listbox2->selectedCount() > 0 ? QStringLiteral("選択クリア") : QStringLiteral("全てクリア"));
-}
-
-void Window1::Listbox2_DoubleClick()
-{
-    const int row = Listbox2->rowFromPoint(Listbox2->viewport()->mapFromGlobal(QCursor::pos()));
-    if (row < 0 || row >= Listbox2->rowCount())
-        return;
-    const QString address = Listbox2->cell(row, 6);
-    if (QGuiApplication::keyboardModifiers() & Qt::AltModifier) {
-        if (address.startsWith(QLatin1String("https://")))
-            Desktop::openUrl(address);
-        return;
-    }
-    // The information window of the row (column 5 in it, column 6 as its
-    // address) is the lookup feature's; it is opened from here once it exists.
-}
-
-void Window1::PushButton10_Action()
-{
-    if (p_Condition == 0 || p_Condition == 2)
-        return;
-    if (!p_AutoDownloadCheck) {
-        MP_AutoDownload();
-        return;
-    }
-    p_AutoDownloadCheck = false;
-    MP_Stop();
-    MP_CancelPageRequest();
-    AutoNextTimer->setMode(ModeTimer::Off);
-    CountDownTimer->setMode(ModeTimer::Off);
-    p_DownloadStartCheck = false;
-    PushButton1->setText(kDownloadCaption);
-    DownloadTimer1->setMode(ModeTimer::Off);
-    ProgressBar1->hide();
-    PushButton10->setText(kBatchCaption);
-    Label7->setText(QStringLiteral("一括ダウンロードキャンセル"));
-    PushButton4->setEnabled(true);
-}
-
-void Window1::MP_AutoDownload()
-{
-    if (!MP_Login()) {
-        MP_AllStop();
-        return;
-    }
-    // Nothing to download: a batch that has not started does not start.
-    if (!p_AutoDownloadCheck && TextField2->text().isEmpty() && Listbox2->rowCount() == 0)
-        return;
-
-    Label7->clear();
-    for (;;) {
-        if (p_AutoDownloadCheck && TextField2->text().isEmpty() && Listbox2->rowCount() == 0) {
-            MP_AllStop();
-            Label7->setText(kBatchFinished);
-            return;
-        }
-        if (TextField2->text().isEmpty() && Listbox2->rowCount() > 0) {
-            p_MainURL = Listbox2->cell(0, 6);
-            TextField2->setText(p_MainURL);
-            Listbox2->removeRow(0);
-        }
-        const QString text = TextField2->text();
-        if (DownloadPlan::lookupCanUse(text, p_WanpakuCheck))
-            break;
-        // A text the lookup cannot use would hold the batch for ever: skip it.
-        const QString skipped = QStringLiteral("Nコードまたはアドレスとして読めないため飛ばしました: ") + text;
-        TextField2->clear();
-        if (p_AutoDownloadCheck) {
-            Label7->setText(skipped);
-        } else {
-            Desktop::messageBox(skipped);
-            if (Listbox2->rowCount() == 0)
-                return;
-        }
-    }
-
-    p_KakuyomuCheck = false;
-    p_ListTorokuCheck = false;
-    // Nothing of the previous novel may be fetched for this one.
-    p_DownloadPageURL.clear();
-    p_DownloadHost.clear();
-    Listbox1->deleteAllRows();
-    p_AutoDownloadCheck = true;
-    PushButton10->setText(kCancelCaption);
-    PushButton10->setEnabled(true);
-    MP_GetAPI_DATA(TextField2->text());
-}
-
-void Window1::CountDownTimer_Action()
-{
-    --p_CountDownCount;
-    if (p_CountDownCount < 0) {
-        CountDownTimer->setMode(ModeTimer::Off);
-        p_CountDownCount = 10;
-        return;
-    }
-    Label7->setText(QStringLiteral("次のダウンロードまであと ") + QString::number(p_CountDownCount)
-                    + QStringLiteral(" 秒"));
-}
-
-void Window1::AutoNextTimer_Action()
-{
-    CountDownTimer->setMode(ModeTimer::Off);
-    p_CountDownCount = 10;
-    TextField2->clear();
-    TextField3->clear();
-    TextField4->clear();
-    Listbox1->deleteAllRows();
-    p_Retry = 0;
-    MP_AutoDownload();
-}
-
-// Once a second: the queue count and which download buttons can act.
-void Window1::DownloadListCheckTimer_Action()
-{
-    const int queued = Listbox2->rowCount();
-    Label18->setText(QString::number(queued) + QStringLiteral("項目"));
-    if (queued > 0) {
-        PushButton10->setEnabled(!p_SingleDownloadCheck);
-        PushButton4->setEnabled(!p_SingleDownloadCheck && !p_AutoDownloadCheck);
-    } else if (p_AutoDownloadCheck) {
-        if (TextField2->text().isEmpty())
-            PushButton10->setEnabled(false);
-        PushButton1->setEnabled(false);
-        PushButton4->setEnabled(false);
-    } else if (Listbox1->rowCount() > 0) {
-        PushButton4->setEnabled(!p_SingleDownloadCheck);
-        PushButton10->setEnabled(!p_SingleDownloadCheck);
-    } else {
-        PushButton4->setEnabled(true);
-        PushButton1->setEnabled(false);
-        PushButton10->setEnabled(false);
-    }
 }
