@@ -229,7 +229,8 @@ void Window1::MP_SingleDownloadStart(const QString &url, const QString &partTitl
     const QString referer = MP_RefererSet(url);
     if (!referer.isEmpty())
         DownloadMain->RequestHeader("Referer", referer.toUtf8());
-    const QString cookie = DownloadURL::carriesLoginCookie(url) ? Pref->NarouCookie : QString();
+    // The site's login goes only to the site itself, never to the second site.
+    const QString cookie = !p_KakuyomuCheck && DownloadURL::carriesLoginCookie(url) ? Pref->NarouCookie : QString();
     if (!cookie.isEmpty())
         DownloadMain->RequestHeader("Cookie", cookie.toUtf8());
 

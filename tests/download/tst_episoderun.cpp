@@ -188,6 +188,11 @@ private slots:
         window->CheckBox1->setChecked(true);
         window->RadioButton3->setChecked(true);
         loadNovel(12);
+        QDir().mkpath(novelFolder());
+        QFile oldSynopsis(QDir(novelFolder()).filePath(QStringLiteral("#あらすじ_n0001aa.txt")));
+        QVERIFY(oldSynopsis.open(QIODevice::WriteOnly));
+        oldSynopsis.write(QByteArray(500, 'x')); // replaced, not appended to
+        oldSynopsis.close();
 
         window->PushButton1->click();
         QCOMPARE(window->p_SingleDownloadCheck, true);
@@ -407,6 +412,24 @@ private slots:
         QTest::qWait(50);
         QVERIFY(site->requests.isEmpty());
         QVERIFY(!QDir(downloads->path()).exists(QStringLiteral("作者Ａ")));
+    }
+
+    void secondSiteEpisodes()
+    {
+        REQUIRE_NAMES();
+        loadNovel(2);
+        window->p_KakuyomuCheck = true;
+        window->p_DownloadHost = QStringLiteral("カクヨミホストダミー");
+        window->p_hankaku.clear(); // never read for the second site
+        for (int row = 0; row < 2; ++row)
+            window->Listbox1->setCell(row, 3, QStringLiteral("https://%1/works/7/episodes/%2?no=%3")
+                                                  .arg(site->hostPort()).arg(100 + row).arg(row + 1));
+        window->PushButton1->click();
+        QTRY_COMPARE_WITH_TIMEOUT(site->requests.size(), 1, 20000);
+        QVERIFY(site->requests.first().startsWith("GET /works/7/episodes/100?no=1 HTTP/1.1"));
+        QCOMPARE(header(site->requests.first(), "Cookie"), QByteArray()); // the login stays with the site
+        QCOMPARE(window->Label7->text(), QStringLiteral("ダウンロード中"));
+        QVERIFY(desktop->shown.isEmpty());
     }
 
     void pdfEdition()
