@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -24,6 +25,30 @@ class RealResponder : public Desktop::Responder
 {
 public:
     void messageBox(const QString &text) override
+    {
+        // A message asked for while its window is still being built (never
+        // shown yet) waits until the window is on screen, so it never stands
+        // there alone.
+        if (QWidget *parent = dialogParent();
+            parent && !parent->isVisible() && !parent->testAttribute(Qt::WA_WState_ExplicitShowHide)) {
+            static QStringList waiting;
+            waiting << text;
+            if (waiting.size() == 1) {
+                QTimer::singleShot(0, parent, [] {
+                    // Shown one after the other, first asked first; the
+                    // list empties only after its last box.
+                    while (!waiting.isEmpty()) {
+                        showBox(waiting.constFirst());
+                        waiting.removeFirst();
+                    }
+                });
+            }
+            return;
+        }
+        showBox(text);
+    }
+
+    static void showBox(const QString &text)
     {
         QMessageBox box(QMessageBox::NoIcon, QString(), text, QMessageBox::Ok, dialogParent());
         box.setTextFormat(Qt::PlainText);

@@ -418,6 +418,26 @@ public:
     // (end of section)
 
     // ---- Working state: Episode download controller (src/download/Window1Download.cpp) ----
+    // Counts episode fetches; an answer whose number is no longer current
+    // belongs to a fetch that was stopped and is dropped.
+    quint64 m_episodeFetch = 0;
+    // The episode (its number, or "PDF") the fetch under way asks for.
+    QString m_episodeLabel;
+    // Fetches the episode into the file over HTTP; only a complete 2xx answer
+    // with a body reaches the file, anything else ends the run.
+    void MP_FetchEpisode(const QString &url, const QString &file);
+    // Ends the run after a failure: the status line shows status; outside a
+    // batch the buttons return to idle (message, when given, in a box); in a
+    // batch the novel is skipped and the batch goes on.
+    void MP_RunFailed(const QString &status, const QString &message = QString());
+    // The end of a novel (of episodes, or its PDF edition): idle outside a
+    // batch; in a batch the pause before the next novel, or the batch's end.
+    void MP_EndNovel(bool afterPdf);
+    // Writes "#あらすじ_<N-code>.txt" from a converted copy of the synopsis.
+    void MP_WriteSynopsis();
+    // Why MP_DownloadFolder last answered False; empty after a cancelled
+    // chooser.
+    QString m_folderProblem;
     // (end of section)
 
     // ---- Working state: Address field and hidden commands (src/download/Window1AddressField.cpp) ----

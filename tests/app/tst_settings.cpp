@@ -436,6 +436,7 @@ private slots:
 
         window->CheckBox1->click();
         QCOMPARE(Pref->Arasuji, qint64(1));
+        window->MP_PDF_Menu_Check(true); // choosing PDF disabled the download types
         window->RadioButton2->click();
         QCOMPARE(Pref->DLtype, qint64(1));
         QVERIFY(!window->RadioButton3->isChecked());

@@ -1,0 +1,131 @@
+#include "download/DownloadPlan.h"
+
+#include "app/Hosts.h"
+
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace DownloadPlan {
+
+namespace {
+constexpr int SkipPauseMs = 10;
+constexpr int ShortPauseMs = 1000;
+constexpr int HiddenPauseMs = 10;
+constexpr int LongPauseMs = 5000;
+constexpr int SecondsPerQueuedNovel = 60;
+constexpr int ShortWaitSeconds = 10;
+
+// Host and port of an address as the host table writes them.
+QString authority(const QUrl &url)
+{
+    return url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
+}
+
+} // namespace
+
+int pauseAfterRow(int row, bool skipped, bool hiddenMode)
+{
+    if (skipped)
+        return SkipPauseMs;
+    if (row == 0)
+        return hiddenMode ? HiddenPauseMs : ShortPauseMs;
+    if ((row > 0 && row % 10 == 0) || row == 8)
+        return LongPauseMs;
+    return hiddenMode ? HiddenPauseMs : ShortPauseMs;
+}
+
+int secondsBeforeNextNovel(int queuedNovels, bool hiddenMode, bool afterPdf)
+{
+    if (afterPdf || hiddenMode)
+        return ShortWaitSeconds;
+    return queuedNovels * SecondsPerQueuedNovel;
+}
+
+int firstUnmarked(const QStringList &marks)
+{
+    for (qsizetype i = 0; i < marks.size(); ++i) {
+        if (marks.at(i).isEmpty())
+            return int(i);
+    }
+    return -1;
+}
+
+int markAbove(QStringList &marks, int selectedRow, const QString &doneMark)
+{
+    int written = 0;
+    for (int i = 0; i < selectedRow && i < marks.size(); ++i) {
+        marks[i] = doneMark;
+        ++written;
+    }
+    return written;
+}
+
+NameChoice nameChoice(int popupRow, bool partTitleEmpty)
+{
+    switch (popupRow) {
+    case 1:
+        return partTitleEmpty ? NameChoice{0, false} : NameChoice{3, true};
+    case 2:
+        return partTitleEmpty ? NameChoice{0, false} : NameChoice{2, true};
+    case 3:
+        return partTitleEmpty ? NameChoice{0, false} : NameChoice{1, true};
+    case 4:
+        return NameChoice{4, true};
+    default:
+        return NameChoice{0, false};
+    }
+}
+
+QString numberFromAddress(const QString &address, const QString &fallback)
+{
+    static const QString marker = QStringLiteral("/?no=");
+    const qsizetype at = address.indexOf(marker);
+    if (at < 0)
+        return fallback;
+    const qsizetype start = at + marker.size();
+    const qsizetype end = address.indexOf(QLatin1Char('&'), start);
+    return address.mid(start, end < 0 ? -1 : end - start);
+}
+
+QString fiveDigits(const QString &number)
+{
+    bool ok = false;
+    const qlonglong value = number.trimmed().toLongLong(&ok);
+    return QStringLiteral("%1").arg(ok && value >= 0 ? value : 0, 5, 10, QLatin1Char('0'));
+}
+
+QString optionValue(const QStringList &values, int chosenRow)
+{
+    if (values.isEmpty())
+        return {};
+    return chosenRow >= 0 && chosenRow < values.size() ? values.at(chosenRow) : values.first();
+}
+
+bool lookupCanUse(const QString &text, bool hiddenMode)
+{
+    const QString trimmed = text.trimmed();
+    static const QRegularExpression bareCode(QStringLiteral("^n[0-9a-z]+$"), QRegularExpression::CaseInsensitiveOption);
+    const qsizetype bytes = trimmed.toUtf8().size();
+    if ((bytes == 6 || bytes == 7) && bareCode.match(trimmed).hasMatch())
+        return true;
+
+    const QUrl url(trimmed, QUrl::StrictMode);
+    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
+        return false;
+    const Hosts &hosts = Hosts::current();
+    const QString where = authority(url);
+    if (where.compare(hosts.general, Qt::CaseInsensitive) == 0 || where.compare(hosts.adult, Qt::CaseInsensitive) == 0) {
+        // The novel's address: one segment of its path is the N-code.
+        static const QRegularExpression ncode(QStringLiteral("^n[0-9]{4}[a-z]{1,2}$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        return std::any_of(segments.begin(), segments.end(),
+                           [](const QString &segment) { return ncode.match(segment).hasMatch(); });
+    }
+    return hiddenMode && where.compare(hosts.second, Qt::CaseInsensitive) == 0
+           && url.path().startsWith(QLatin1String("/works/")) && url.path().size() > 7;
+}
+
+} // namespace DownloadPlan
