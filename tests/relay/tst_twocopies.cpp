@@ -85,6 +85,9 @@ private slots:
         };
         for (const auto &[url, name] : files) {
             const QString relayed = dir.filePath(QStringLiteral("relayed_") + name);
+            // Each fetch stands for a run of its own: the chain that the
+            // previous file continued has ended that run.
+            client.p_DownloadStartCheck = true;
             QVERIFY(client.MP_TonSendTextFetch(url, QStringLiteral("userl=abc"), relayed));
             QTRY_VERIFY_WITH_TIMEOUT(client.p_TonDLFile.isEmpty(), 20000);
 

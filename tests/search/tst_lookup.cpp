@@ -237,7 +237,10 @@ private slots:
         // Closed, it comes back fresh; without a record the synopsis alone.
         info->PushButton1()->click();
         QTRY_VERIFY(!Window2::sharedIfOpen());
+        // (The lookup's page request has failed meanwhile against this
+        // API-only server and reset the run, synopsis included.)
         window->p_NovelData.clear();
+        window->p_arasuji = QStringLiteral("<b>ページ</b>のあらすじ");
         window->PushButton6_Action();
         QVERIFY(Window2::sharedIfOpen());
         QCOMPARE(Window2::sharedIfOpen()->TextArea1()->toPlainText(), QStringLiteral("<b>ページ</b>のあらすじ"));
