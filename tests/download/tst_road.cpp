@@ -189,10 +189,6 @@ private slots:
         expected << at(Role::Api, api + QStringLiteral("?out=json&ncode=") + ncode)
                  << at(host, QLatin1Char('/') + ncode + QLatin1Char('/')) << at(host, form);
         QCOMPARE(sentTargets(), expected);
-        for (const FakeSite::Request &r : site->log) {
-            QVERIFY(r.tls);
-            QCOMPARE(r.header("Cookie").isEmpty(), r.role == Role::Api); // the login only to the site's pages
-        }
 
         window->PopupMenu2->setCurrentIndex(code);
         window->PopupMenu3->setCurrentIndex(lineEnd);
@@ -205,6 +201,15 @@ private slots:
         for (int i = 1; i <= n.episodes.size(); ++i)
             expected << at(host, QStringLiteral("/txtdownload/dlstart/ncode/%1/?no=%2").arg(n.textId).arg(i) + values);
         QCOMPARE(sentTargets(), expected);
+        for (const FakeSite::Request &r : site->log) {
+            QVERIFY(r.tls);
+            // The login goes to the site's pages (with the adult consent) and
+            // episodes, never to the API.
+            const bool page = !r.target.contains(QStringLiteral("/dlstart/"));
+            QCOMPARE(r.header("Cookie"), r.role == Role::Api ? QByteArray()
+                                         : page              ? QByteArray("userl=abc; over18=yes")
+                                                             : QByteArray("userl=abc"));
+        }
 
         const QString folder = novelFolder(n.title);
         QStringList files = names;
