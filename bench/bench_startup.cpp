@@ -10,15 +10,29 @@
 // what the user would have to dismiss before the window shows is visible in
 // the figures rather than hidden in them.
 //
+// Once the window is shown it downloads a 12-episode novel from the fake site
+// (served from the same process, on 127.0.0.1) the way a user does, through
+// the address field, "リスト取得" and "ダウンロード", with the pauses between
+// episodes shortened, and reports the peak resident memory after it.
+//
 //   bench_startup [runs]     default 5 runs per case
+
+#include "FakeSite.h"
 
 #include "app/App.h"
 #include "app/Desktop.h"
+#include "app/prefa.h"
+#include "mainwindow/ColorListBox.h"
+#include "mainwindow/ModeTimer.h"
 #include "mainwindow/Window1.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -72,6 +86,56 @@ public:
     bool openFolder(const QString &) override { return false; }
 };
 
+QByteArray memory()
+{
+    return QByteArray::number(residentMB("VmRSS"), 'f', 1) + ' ' + QByteArray::number(residentMB("VmHWM"), 'f', 1);
+}
+
+// Downloads a 12-episode novel from a fake site in this process through the
+// window's own controls, then reports "downloaded <resident> <peak>" and ends
+// the child; "download-failed <status>" when the road does not end well.
+void downloadFromFakeSite()
+{
+    Window1 *window = Window1::existing();
+    auto *site = new FakeSite(qApp);
+    if (!window || !site->start()) {
+        report("download-failed no window or no site");
+        QCoreApplication::exit(0);
+        return;
+    }
+    site->useAsHosts();
+    FakeSite::Novel novel = FakeSite::sampleNovel(QStringLiteral("n0001aa"), 501, 12);
+    for (FakeSite::Episode &episode : novel.episodes)
+        episode.text = episode.text.repeated(200); // about 6 KB of text each
+    site->addNovel(novel);
+    ModeTimer::setSpeedUpForTesting(20);
+    Pref->NarouCookie = QStringLiteral("userl=bench");
+    Pref->DLFolder = QDir::home().filePath(QStringLiteral("downloads"));
+    window->TextField2->setText(novel.ncode);
+    window->PushButton2->click();
+
+    auto *poll = new QTimer(qApp);
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [window, poll, clock] {
+        const QString status = window->Label7->text();
+        if (window->Listbox1->rowCount() == 12 && window->PushButton1->isEnabled()
+            && window->PushButton1->text() == QStringLiteral("ダウンロード") && status.isEmpty()) {
+            window->PushButton1->click();
+            return;
+        }
+        if (status == QStringLiteral("ダウンロード終了") || status.startsWith(QStringLiteral("エラー"))
+            || clock->elapsed() > 20000) {
+            poll->stop();
+            const bool done = status == QStringLiteral("ダウンロード終了")
+                              && QDir(Pref->DLFolder).exists(QStringLiteral("作者A"));
+            report(done ? "downloaded " + memory() : "download-failed " + status.toUtf8());
+            QCoreApplication::exit(0);
+        }
+    });
+    poll->start(20);
+}
+
 // Reports the first paint of the main window.
 class PaintWatch : public QObject
 {
@@ -81,21 +145,10 @@ public:
         if (!m_painted && event->type() == QEvent::Paint && object == Window1::existing()) {
             m_painted = true;
             QTimer::singleShot(0, [] {
-                report("shown " + QByteArray::number(residentMB("VmRSS"), 'f', 1) + ' '
-                       + QByteArray::number(residentMB("VmHWM"), 'f', 1));
+                report("shown " + memory());
                 QTimer::singleShot(SettleMs, [] {
-                    report("settled " + QByteArray::number(residentMB("VmRSS"), 'f', 1) + ' '
-                           + QByteArray::number(residentMB("VmHWM"), 'f', 1));
-                    // ---- After a 12-episode download from the fake site ----
-                    // Not measured yet: the download road (novel lookup, main
-                    // page, text-download form, episode fetches) is being built.
-                    // Once it exists, start here a download of a 12-episode
-                    // novel served by tests/support/FakeSite on 127.0.0.1
-                    // (Hosts::set pointing every host at it), wait for the
-                    // status line "ダウンロード終了", then report
-                    //   "downloaded <VmRSS MB> <VmHWM MB>"
-                    // which the parent prints beside the 80 MB goal.
-                    QCoreApplication::exit(0);
+                    report("settled " + memory());
+                    downloadFromFakeSite();
                 });
             });
         }
@@ -134,6 +187,8 @@ struct Run
     double shownMB = -1;   // resident when painted
     double peakMB = -1;    // peak resident by then
     double settledPeakMB = -1;
+    double downloadedPeakMB = -1; // peak resident after the 12-episode download
+    QByteArray downloadFailure;
     QList<QPair<double, QByteArray>> messages; // time and text of each modal message
 };
 
@@ -172,6 +227,10 @@ Run runOnce(const QString &self, const QString &home)
                 run.peakMB = words.value(2).toDouble();
             } else if (words.value(0) == "settled") {
                 run.settledPeakMB = words.value(2).toDouble();
+            } else if (words.value(0) == "downloaded") {
+                run.downloadedPeakMB = words.value(2).toDouble();
+            } else if (words.value(0) == "download-failed") {
+                run.downloadFailure = line.mid(16);
             } else if (words.value(0) == "message") {
                 run.messages.append({now, line.mid(8)});
             }
@@ -193,13 +252,14 @@ double median(std::vector<double> values)
 
 void printCase(const char *title, const std::vector<Run> &runs)
 {
-    std::vector<double> mainMs, shownMs, shownMB, peakMB, settledMB;
+    std::vector<double> mainMs, shownMs, shownMB, peakMB, settledMB, downloadedMB;
     for (const Run &run : runs) {
         mainMs.push_back(run.mainMs);
         shownMs.push_back(run.shownMs);
         shownMB.push_back(run.shownMB);
         peakMB.push_back(run.peakMB);
         settledMB.push_back(run.settledPeakMB);
+        downloadedMB.push_back(run.downloadedPeakMB);
     }
     std::printf("%s (median of %zu runs)\n", title, runs.size());
     std::printf("  process start to main():           %7.1f ms\n", median(mainMs));
@@ -207,7 +267,11 @@ void printCase(const char *title, const std::vector<Run> &runs)
     std::printf("  resident when shown:               %7.1f MB\n", median(shownMB));
     std::printf("  peak resident when shown:          %7.1f MB   (goal %.0f MB)\n", median(peakMB), GoalMB);
     std::printf("  peak resident %d ms later:        %7.1f MB   (goal %.0f MB)\n", SettleMs, median(settledMB), GoalMB);
-    std::printf("  peak resident after a 12-episode download: not measured yet (needs the download road)\n");
+    std::printf("  peak resident after a 12-episode download: %5.1f MB   (goal %.0f MB; the fake site runs in the same process)\n",
+                median(downloadedMB), GoalMB);
+    for (const Run &run : runs)
+        if (!run.downloadFailure.isEmpty())
+            std::printf("  a download did not end well: %s\n", run.downloadFailure.constData());
     if (!runs.empty() && !runs.front().messages.isEmpty()) {
         std::printf("  modal messages of the start-up (answered at once by the benchmark):\n");
         for (const auto &message : runs.front().messages)

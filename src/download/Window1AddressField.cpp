@@ -5,6 +5,7 @@
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
 #include "mainwindow/TCPSocket.h"
+#include "relay/RelayTiming.h"
 #include "search/SearchRequests.h"
 
 #include <QCheckBox>
@@ -72,7 +73,8 @@ void Window1::PushButton2_Action()
             TextField2->clear();
             showRelayIndicator(CheckBox12);
             TCPSocket2->Close();
-            TCPSocket2->Port = kRelayPort;
+            // Both copies use the relay's one port; tests move it to a free one.
+            TCPSocket2->Port = Relay::timing().listenPort > 0 ? Relay::timing().listenPort : kRelayPort;
             TCPSocket2->Address = server;
             TCPSocket2->Connect();
             return;

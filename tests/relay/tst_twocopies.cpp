@@ -1,21 +1,70 @@
+#include "FakeSite.h"
+#include "PrefSandbox.h"
 #include "RelayScript.h"
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
 #include "TestWindow.h"
 
 #include "app/Hosts.h"
+#include "mainwindow/ColorListBox.h"
+#include "mainwindow/ModeTimer.h"
 #include "mainwindow/TCPSocket.h"
 #include "mainwindow/URLConnection.h"
 #include "relay/RelayClient.h"
 #include "relay/RelayCodec.h"
+#include "relay/RelayTiming.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// Every file under the folder: its path inside it and its bytes.
+QMap<QString, QByteArray> filesUnder(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), RelayScript::readFile(path));
+    }
+    return files;
+}
+
+// Drives a window through "リスト取得" and "ダウンロード" of the novel at the
+// address, in Shift_JIS with CR+LF, into the folder.
+bool downloadNovel(TestWindow &window, const QString &address, int episodes, const QString &folder)
+{
+    Pref->DLFolder = folder;
+    window.p_Condition = 1;
+    window.CheckBox1->setChecked(true);
+    window.RadioButton4->setChecked(true);
+    window.RadioButton3->setChecked(true);
+    window.PopupMenu4->setCurrentIndex(1);
+    window.TextField2->setText(address);
+    window.PushButton2->click();
+    if (!QTest::qWaitFor([&] { return window.Listbox1->rowCount() == episodes && window.PushButton1->isEnabled(); },
+                         20000))
+        return false;
+    window.PopupMenu2->setCurrentIndex(2);
+    window.PopupMenu3->setCurrentIndex(0);
+    window.PushButton1->click();
+    return QTest::qWaitFor([&] { return window.Label7->text() == QStringLiteral("ダウンロード終了"); }, 30000);
+}
+
+} // namespace
 
 // Two copies of the program in two processes: this one in the client role,
 // a helper program linking the same library in the server role, and a fake
@@ -111,6 +160,88 @@ private slots:
         peer.terminate();
         QVERIFY(peer.waitForFinished(10000));
         QTRY_COMPARE_WITH_TIMEOUT(client.CheckBox12->text(), QStringLiteral("待機モード"), 10000);
+    }
+
+    // The user's road in both copies: the server copy switched on with
+    // "/cmd zqh", the client copy connected with "/cmd xjb", an adult-host
+    // novel looked up and downloaded in the client copy, its pages and
+    // episodes fetched by the server copy; the files are those a copy
+    // without the relay writes.
+    void anAdultNovelDownloadedThroughTheServerCopy()
+    {
+        PrefSandbox sandbox;
+        QVERIFY(sandbox.isValid());
+        FakeSite site;
+        QVERIFY(site.start());
+        site.useAsHosts();
+        FakeSite::Novel novel = FakeSite::sampleNovel(QStringLiteral("n0002bb"), 502, 3);
+        novel.adult = true;
+        novel.title = QStringLiteral("夜の席");
+        novel.writer = QStringLiteral("佐藤");
+        site.addNovel(novel);
+        const QString address = site.url(FakeSite::Role::Adult, QStringLiteral("/n0002bb/"));
+        Pref->NarouCookie = QStringLiteral("userl=abc");
+        Pref->TimeOut = 10;
+        ModeTimer::setSpeedUpForTesting(50);
+        ScriptedDesktop desktop;
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+
+        // A copy without the relay.
+        {
+            TestWindow direct;
+            QVERIFY2(downloadNovel(direct, address, 3, dir.filePath(QStringLiteral("direct"))),
+                     qPrintable(direct.Label7->text()));
+        }
+        const QMap<QString, QByteArray> expected = filesUnder(dir.filePath(QStringLiteral("direct")));
+        QCOMPARE(expected.size(), 4); // the synopsis and three episodes
+        const qsizetype directRequests = site.log.size();
+
+        QFile pem(dir.filePath(QStringLiteral("site.pem")));
+        QVERIFY(pem.open(QIODevice::WriteOnly));
+        pem.write(site.certificate().certificate.toPem());
+        pem.close();
+        QProcess peer;
+        peer.start(QStringLiteral(YK_RELAY_PEER),
+                   {QStringLiteral("--window"), pem.fileName(), site.host(FakeSite::Role::General),
+                    site.host(FakeSite::Role::Adult), Hosts::current().domain, site.host(FakeSite::Role::Api),
+                    site.host(FakeSite::Role::Pdf)});
+        QVERIFY(peer.waitForStarted(10000));
+        QVERIFY(QTest::qWaitFor([&] { return peer.canReadLine() || peer.state() != QProcess::Running; }, 20000));
+        const QByteArray line = peer.readLine().trimmed();
+        QVERIFY2(line.startsWith("listening "), line.constData());
+        Relay::timing().listenPort = line.mid(10).toInt();
+
+        TestWindow client;
+        client.p_Condition = 1;
+        client.TextField2->setText(QStringLiteral("/cmd xjb 127.0.0.1"));
+        client.PushButton2->click();
+        QCOMPARE(desktop.shown, QStringList{QStringLiteral("OK")});
+        QTRY_COMPARE_WITH_TIMEOUT(client.p_Ton, 2, 10000);
+        QCOMPARE(client.CheckBox12->text(), QStringLiteral("クライアントモード"));
+
+        QSignalSpy pages(client.relayClient(), &RelayClient::pageArrived);
+        QSignalSpy texts(client.relayClient(), &RelayClient::textArrived);
+        const bool done = downloadNovel(client, address, 3, dir.filePath(QStringLiteral("relayed")));
+        Relay::timing().listenPort = -1;
+        QVERIFY2(done, qPrintable(client.Label7->text()));
+        QCOMPARE(pages.count(), 2);  // the main page and the text-download form
+        QCOMPARE(texts.count(), 3);  // the episodes
+        QCOMPARE(filesUnder(dir.filePath(QStringLiteral("relayed"))), expected);
+        QCOMPARE(desktop.shown, QStringList{QStringLiteral("OK")});
+
+        // The client asked the API itself; the adult host heard only the
+        // server copy, with the client's login.
+        const QList<FakeSite::Request> relayed = site.log.mid(directRequests);
+        QCOMPARE(relayed.size(), 6);
+        QCOMPARE(relayed.first().role, FakeSite::Role::Api);
+        for (const FakeSite::Request &r : relayed.mid(1)) {
+            QCOMPARE(r.role, FakeSite::Role::Adult);
+            QVERIFY(r.header("Cookie").startsWith("userl=abc"));
+        }
+
+        peer.terminate();
+        QVERIFY(peer.waitForFinished(10000));
     }
 };
 

@@ -119,6 +119,8 @@ public:
     bool start();
     // Points the host table at this server.
     void useAsHosts() const;
+    // The certificate of the TLS side, for another process that has to trust it.
+    const TestCertificate &certificate() const { return m_certificate; }
 
     // "127.0.0.1:<port>" of the host.
     QString host(Role role) const;
