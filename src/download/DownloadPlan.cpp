@@ -1,11 +1,6 @@
 #include "download/DownloadPlan.h"
 
-#include "app/Hosts.h"
-
-#include <QRegularExpression>
-#include <QUrl>
-
-#include <algorithm>
+#include "search/SearchRequests.h"
 
 namespace DownloadPlan {
 
@@ -16,12 +11,6 @@ constexpr int HiddenPauseMs = 10;
 constexpr int LongPauseMs = 5000;
 constexpr int SecondsPerQueuedNovel = 60;
 constexpr int ShortWaitSeconds = 10;
-
-// Host and port of an address as the host table writes them.
-QString authority(const QUrl &url)
-{
-    return url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
-}
 
 } // namespace
 
@@ -105,27 +94,7 @@ QString optionValue(const QStringList &values, int chosenRow)
 
 bool lookupCanUse(const QString &text, bool hiddenMode)
 {
-    const QString trimmed = text.trimmed();
-    static const QRegularExpression bareCode(QStringLiteral("^n[0-9a-z]+$"), QRegularExpression::CaseInsensitiveOption);
-    const qsizetype bytes = trimmed.toUtf8().size();
-    if ((bytes == 6 || bytes == 7) && bareCode.match(trimmed).hasMatch())
-        return true;
-
-    const QUrl url(trimmed, QUrl::StrictMode);
-    if (!url.isValid() || (url.scheme() != QLatin1String("https") && url.scheme() != QLatin1String("http")))
-        return false;
-    const Hosts &hosts = Hosts::current();
-    const QString where = authority(url);
-    if (where.compare(hosts.general, Qt::CaseInsensitive) == 0 || where.compare(hosts.adult, Qt::CaseInsensitive) == 0) {
-        // The novel's address: one segment of its path is the N-code.
-        static const QRegularExpression ncode(QStringLiteral("^n[0-9]{4}[a-z]{1,2}$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-        const QStringList segments = url.path().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        return std::any_of(segments.begin(), segments.end(),
-                           [](const QString &segment) { return ncode.match(segment).hasMatch(); });
-    }
-    return hiddenMode && where.compare(hosts.second, Qt::CaseInsensitive) == 0
-           && url.path().startsWith(QLatin1String("/works/")) && url.path().size() > 7;
+    return SearchRequests::classify(text, hiddenMode).kind != SearchRequests::LookupInput::None;
 }
 
 } // namespace DownloadPlan

@@ -48,10 +48,8 @@ QString fiveDigits(const QString &number);
 // falls back to the first value, and no values give "".
 QString optionValue(const QStringList &values, int chosenRow);
 
-// True when the text is of a kind the lookup works with: a bare N-code (6 or 7
-// bytes, "n" and letters or digits), an address on the general or adult novel
-// host with an N-code in its path, or, in the hidden mode, a second-site work
-// address.
+// True when the lookup has a class for the text (SearchRequests::classify):
+// a queued text it cannot use is skipped before the batch waits on it.
 bool lookupCanUse(const QString &text, bool hiddenMode);
 
 } // namespace DownloadPlan

@@ -66,8 +66,3 @@ QString DownloadURL::refererFor(const QString &url, qint64 refererCheck, const Q
         return folder + QStringLiteral("index.html");
     return {};
 }
-
-QByteArray DownloadURL::userAgent()
-{
-    return QByteArrayLiteral("Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko / ja-JP");
-}

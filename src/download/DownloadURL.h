@@ -46,7 +46,4 @@ public:
     // folder and "index.html" that folder followed by "index.html"; anything
     // else gives "".
     static QString refererFor(const QString &url, qint64 refererCheck, const QString &referer);
-
-    // Browser identity of every request to the novel sites.
-    static QByteArray userAgent();
 };

@@ -9,6 +9,7 @@
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
 #include "parsing/SafeName.h"
+#include "util/UserAgent.h"
 #include "util/myglobal.h"
 
 #include <QCheckBox>
@@ -225,7 +226,7 @@ void Window1::MP_SingleDownloadStart(const QString &url, const QString &partTitl
     }
 
     DownloadMain->MP_Initialize();
-    DownloadMain->RequestHeader("User-Agent", DownloadURL::userAgent());
+    DownloadMain->RequestHeader("User-Agent", BrowserUserAgent);
     const QString referer = MP_RefererSet(url);
     if (!referer.isEmpty())
         DownloadMain->RequestHeader("Referer", referer.toUtf8());

@@ -6,6 +6,7 @@
 #include "download/DownloadTexts.h"
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
+#include "search/Window2.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -34,11 +35,14 @@ void Window1::PushButton9_Action()
     MP_GetAPI_DATA(text);
 }
 
-// Return or Enter in the registration field registers; the key still reaches the field.
+// Return or Enter in the registration field registers, and goes no further:
+// it must not also press the window's default button and start a batch.
 bool Window1::TextField7_KeyDown(const QString &key)
 {
-    if (key == QLatin1String("\r") || key == QString(QChar(3)))
+    if (key == QLatin1String("\r") || key == QString(QChar(3))) {
         PushButton9->click();
+        return true;
+    }
     return false;
 }
 
@@ -80,8 +84,11 @@ void Window1::Listbox2_DoubleClick()
             Desktop::openUrl(address);
         return;
     }
-    // The information window of the row (column 5 in it, column 6 as its
-    // address) is the lookup feature's; it is opened from here once it exists.
+    // A window of its own for every double-click: the row's information
+    // block, with the row's address behind "サイトへ".
+    auto *window = new Window2(this);
+    window->SakuhinURL = address;
+    window->showInfo(Listbox2->cell(row, 5));
 }
 
 void Window1::PushButton10_Action()
@@ -94,6 +101,7 @@ void Window1::PushButton10_Action()
     }
     p_AutoDownloadCheck = false;
     MP_Stop();
+    MP_AbandonLookup();
     MP_CancelPageRequest();
     AutoNextTimer->setMode(ModeTimer::Off);
     CountDownTimer->setMode(ModeTimer::Off);

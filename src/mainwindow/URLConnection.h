@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
+#include <QUrl>
 #include <functional>
 
 class QNetworkAccessManager;
@@ -13,7 +14,11 @@ class QNetworkReply;
 // HTTP connection of the main window. One request at a time: a new send drops
 // the one under way without an event. Every send is asynchronous with a
 // transfer time-out, so a stalled server never freezes the window.
-// Certificates are verified.
+// Certificates are verified. Redirects are followed here, at most
+// MaxRedirects of them, never from https to http nor to another scheme; a
+// redirect to another origin (scheme, host or port) goes without the Cookie
+// and Authorization headers, so the site's login never reaches a host that an
+// answer names.
 class URLConnection : public QObject
 {
     Q_OBJECT
@@ -44,6 +49,8 @@ public:
     static constexpr int DefaultTimeoutSeconds = 60;
     // Largest body held in memory.
     static constexpr qint64 MaxBodyBytes = 64 * 1024 * 1024;
+    // Redirects followed for one send.
+    static constexpr int MaxRedirects = 10;
 
 signals:
     void ContentReceived(const QString &url, int status, const QByteArray &content);
@@ -51,8 +58,17 @@ signals:
     void Error(const QString &message);
 
 private:
-    QNetworkReply *start(const QByteArray &method, const QString &url, int timeoutSeconds);
-    void finish(QNetworkReply *reply, const std::function<void(QNetworkReply *)> &onSuccess);
+    using Headers = QList<QPair<QByteArray, QByteArray>>;
+    using Success = std::function<void(QNetworkReply *)>;
+    using Failure = std::function<void(const QString &)>;
+
+    // One hop: sends the request and, on its answer, follows a redirect with
+    // a new hop or hands the final answer to onSuccess; every failure goes to
+    // onFailure.
+    void hop(const QByteArray &method, const QUrl &url, const Headers &headers, int timeoutSeconds,
+                int redirectsLeft, const Success &onSuccess, const Failure &onFailure);
+    void send(const QByteArray &method, const QString &url, int timeoutSeconds, const Success &onSuccess,
+              const Failure &onFailure);
 
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;

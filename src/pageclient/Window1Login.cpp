@@ -10,6 +10,7 @@
 #include "mainwindow/TabPanel.h"
 #include "pageclient/InfoDownloadSocket.h"
 #include "util/URIed.h"
+#include "util/UserAgent.h"
 #include "util/myNTFCF.h"
 
 #include <QLabel>
@@ -20,13 +21,6 @@ namespace {
 constexpr qint64 BuildNumber = App::MajorVersion * 100 + App::MinorVersion * 10 + App::BugVersion;
 
 constexpr double PageClientTimeOut = 10000;
-
-const QString &browserUserAgent()
-{
-    static const QString agent =
-        QStringLiteral("Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko / ja-JP");
-    return agent;
-}
 
 // A stored cookie counts as a login when it begins "userl=" in any letter case.
 bool isLoginCookie(const QString &cookie)
@@ -47,7 +41,7 @@ bool Window1::MP_Login()
     if (!Pref->UserID.isEmpty() && !Pref->Password.isEmpty()) {
         InfoDownloadSocket3->MP_Initialize();
         InfoDownloadSocket3->TimeOut = PageClientTimeOut;
-        InfoDownloadSocket3->UserAgent = browserUserAgent();
+        InfoDownloadSocket3->UserAgent = QString::fromLatin1(BrowserUserAgent);
         InfoDownloadSocket3->HTTP11Check = true;
         InfoDownloadSocket3->p_ContentsCheck = true;
         InfoDownloadSocket3->FormSendText = QStringLiteral("narouid=") + URIed::MG_URLEncode2(Pref->UserID)

@@ -6,9 +6,6 @@
 // cookie that goes with it. No widgets, no state; hosts from the host table.
 namespace PageRequest {
 
-// The browser identity every request to the novel sites carries.
-inline constexpr char UserAgent[] = "Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko / ja-JP";
-
 // True for an address holding "https://<general or adult host>/txtdownload/top/ncode/"
 // (letter case ignored).
 bool isTextDownloadPage(const QString &url);

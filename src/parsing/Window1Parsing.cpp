@@ -10,6 +10,7 @@
 #include "parsing/PageRequest.h"
 #include "util/HTMLEntities.h"
 #include "util/URLALL.h"
+#include "util/UserAgent.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -79,7 +80,7 @@ void Window1::MP_import(const QString &url)
     connect(Info1URLConnection, &URLConnection::Error, this, &Window1::Info1URLConnection_Error,
             Qt::UniqueConnection);
     Info1URLConnection->ClearRequestHeaders();
-    Info1URLConnection->RequestHeader("User-Agent", PageRequest::UserAgent);
+    Info1URLConnection->RequestHeader("User-Agent", BrowserUserAgent);
     Info1URLConnection->RequestHeader("Cookie", cookie.toUtf8());
     Info1URLConnection->Send("GET", url, 60);
 }
@@ -219,10 +220,11 @@ void Window1::MP_kakuyomuText(const QString &text, const QString &file)
     const QByteArray converted = MP_ConvertText(PageReaders::secondSiteEpisodeText(text));
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(converted) != converted.size() || !out.commit()) {
-        Label7->setText(QStringLiteral("エラー ファイルを書き込めませんでした"));
-        Desktop::messageBox(QStringLiteral("ファイルを書き込めませんでした。\n") +
-                            QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) + QLatin1Char('\n') +
-                            out.errorString());
+        // The run ends here (in a batch the novel is skipped), never waits.
+        MP_RunFailed(QStringLiteral("エラー ファイルを書き込めませんでした"),
+                     QStringLiteral("ファイルを書き込めませんでした。\n") +
+                         QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) + QLatin1Char('\n') +
+                         out.errorString());
         return;
     }
     NextTimer->setMode(ModeTimer::Single);

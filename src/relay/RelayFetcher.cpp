@@ -1,6 +1,7 @@
 #include "relay/RelayFetcher.h"
 
 #include "relay/RelayTiming.h"
+#include "util/UserAgent.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -9,7 +10,6 @@
 #include <QUrl>
 
 namespace {
-const QByteArray UserAgent = QByteArrayLiteral("Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko / ja-JP");
 constexpr int MaxRedirects = 10;
 } // namespace
 
@@ -76,7 +76,7 @@ void RelayFetcher::fetch(const QByteArray &url, const QByteArray &cookie, const 
     }
 
     QNetworkRequest request(target);
-    request.setRawHeader("User-Agent", UserAgent);
+    request.setRawHeader("User-Agent", BrowserUserAgent);
     request.setRawHeader("Cookie", cookie);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);

@@ -1,6 +1,7 @@
 #include "mainwindow/Window1.h"
 
 #include "app/Desktop.h"
+#include "download/DownloadTexts.h"
 #include "mainwindow/ModeTimer.h"
 #include "mainwindow/TCPSocket.h"
 #include "relay/RelayClient.h"
@@ -247,10 +248,7 @@ void Window1::relayTextArrived(const QByteArray &body)
 void Window1::relayEndRun(const QString &message)
 {
     p_TonDLFile.clear();
-    if (p_AutoDownloadCheck)
-        MP_AllStop();
-    else if (p_DownloadStartCheck)
-        MP_Download(); // the download button's cancel: done marks stay
-    Label7->setText(message);
-    Desktop::messageBox(message);
+    // The run ends like any failed fetch, done marks kept: a batch skips the
+    // novel and goes on with the next (its status line keeps the failure).
+    MP_RunFailed(p_AutoDownloadCheck ? DownloadTexts::ErrorPrefix + message : message, message);
 }

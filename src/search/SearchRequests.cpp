@@ -65,11 +65,6 @@ QString filter(const char *key, const char *const (&values)[N], int row)
 
 } // namespace
 
-QByteArray userAgent()
-{
-    return QByteArrayLiteral("Mozilla/5.0 (Windows NT 6.1; Trident/7.0; rv:11.0) like Gecko / ja-JP");
-}
-
 QString encodeValue(const QString &value)
 {
     return QString::fromLatin1(QUrl::toPercentEncoding(value));

@@ -9,9 +9,6 @@
 // an option of the request.
 namespace SearchRequests {
 
-// The User-Agent of every request to the sites.
-QByteArray userAgent();
-
 // A value of a query, percent-encoded as UTF-8 (letters, digits and "-._~"
 // stay as they are).
 QString encodeValue(const QString &value);

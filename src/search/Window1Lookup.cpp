@@ -1,6 +1,7 @@
 #include "mainwindow/Window1.h"
 
 #include "app/Desktop.h"
+#include "download/DownloadTexts.h"
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
 #include "mainwindow/URLConnection.h"
@@ -8,6 +9,7 @@
 #include "search/SakuhinInfoURLConnection.h"
 #include "search/SearchRequests.h"
 #include "search/Window2.h"
+#include "util/UserAgent.h"
 
 #include <QLineEdit>
 
@@ -38,7 +40,7 @@ qsizetype recordFor(const QList<QJsonObject> &records, const QString &code)
 void prepare(URLConnection *connection)
 {
     connection->ClearRequestHeaders();
-    connection->RequestHeader("User-Agent", SearchRequests::userAgent());
+    connection->RequestHeader("User-Agent", BrowserUserAgent);
 }
 
 } // namespace
@@ -235,6 +237,12 @@ void Window1::MP_LookupFailed(LookupRequest &request, const QString &message)
     request = LookupRequest();
     if (!failed.registering)
         p_Retry = 0;
+    if (!failed.registering && p_AutoDownloadCheck) {
+        // A batch skips the novel it cannot look up and goes on with the
+        // next; a row put back at the front would only fail again.
+        MP_RunFailed(DownloadTexts::ErrorPrefix + message, message);
+        return;
+    }
     if (!failed.queueRow.isEmpty())
         MP_PutBackQueueRow(failed.queueRow);
     Desktop::messageBox(failed.registering ? QStringLiteral("登録できませんでした：") + message : message);

@@ -8,6 +8,7 @@
 #include "search/SearchRequests.h"
 #include "search/SecondSiteResults.h"
 #include "search/Window2.h"
+#include "util/UserAgent.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -124,7 +125,7 @@ void Window1::PushButton12_Action()
     const quint64 serial = request.serial;
     const bool secondSite = request.secondSite;
     connection->ClearRequestHeaders();
-    connection->RequestHeader("User-Agent", SearchRequests::userAgent());
+    connection->RequestHeader("User-Agent", BrowserUserAgent);
     connection->SendForText(
         "GET", url, URLConnection::DefaultTimeoutSeconds,
         [this, serial, secondSite, url](int status, const QByteArray &body) {
@@ -333,7 +334,7 @@ void Window1::PushButton25_Pressed()
     m_detail.serial = ++m_requestSerial;
     const quint64 serial = m_detail.serial;
     m_detailConnection->ClearRequestHeaders();
-    m_detailConnection->RequestHeader("User-Agent", SearchRequests::userAgent());
+    m_detailConnection->RequestHeader("User-Agent", BrowserUserAgent);
     m_detailConnection->SendForText(
         "GET", address, URLConnection::DefaultTimeoutSeconds,
         [this, serial](int status, const QByteArray &body) {

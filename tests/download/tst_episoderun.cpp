@@ -1,3 +1,4 @@
+#include "RelayScript.h"
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
 #include "TestWindow.h"
@@ -6,11 +7,14 @@
 #include "download/DownloadPlan.h"
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
+#include "mainwindow/TCPSocket.h"
+#include "relay/RelayCodec.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -536,6 +540,94 @@ private slots:
         QVERIFY(QFile::exists(episodeFile(2, QStringLiteral("三"))));
         QCOMPARE(window->PushButton10->text(), QStringLiteral("一括ダウンロード"));
         QCOMPARE(window->Listbox1->rowCount(), 0);
+    }
+
+    // A second-site episode that cannot be written ends the run at once
+    // (nothing written, the row unmarked, the buttons idle); in a batch the
+    // novel is skipped instead.
+    void secondSiteWriteFailureEndsTheRun_data()
+    {
+        QTest::addColumn<bool>("batch");
+        QTest::newRow("single run") << false;
+        QTest::newRow("batch") << true;
+    }
+    void secondSiteWriteFailureEndsTheRun()
+    {
+        REQUIRE_NAMES();
+        QFETCH(bool, batch);
+        window->RadioButton3->setChecked(true);
+        loadNovel(2);
+        window->p_KakuyomuCheck = true;
+        for (int row = 0; row < 2; ++row)
+            window->Listbox1->setCell(row, 3, QStringLiteral("https://%1/works/7/episodes/%2?no=%3")
+                                                  .arg(site->hostPort()).arg(100 + row).arg(row + 1));
+        // A folder where the first episode's file belongs: it cannot be written.
+        QVERIFY(QDir().mkpath(episodeFile(1)));
+        if (batch) {
+            disconnect(window->CountDownTimer, &ModeTimer::action, window, nullptr);
+            window->p_AutoDownloadCheck = true;
+            window->Listbox2->addRow({QStringLiteral("t"), QStringLiteral("w"), QStringLiteral("N0002BB"), QString(),
+                                      QString(), QString(), QStringLiteral("n0002bb")});
+        }
+        window->MP_Download();
+        const QString failure = QStringLiteral("エラー ファイルを書き込めませんでした");
+        waitForIdle(failure);
+        QVERIFY(!window->p_DownloadStartCheck);
+        QCOMPARE(window->Listbox1->cell(0, 0), QString());
+        QVERIFY(QFileInfo(episodeFile(1)).isDir());
+        if (batch) {
+            QVERIFY(desktop->shown.isEmpty());
+            QVERIFY(window->p_AutoDownloadCheck);
+            QVERIFY(window->AutoNextTimer->isRunning());
+            window->AutoNextTimer->setMode(ModeTimer::Off);
+        } else {
+            QCOMPARE(desktop->shown.size(), 1);
+            QVERIFY(desktop->shown.first().startsWith(QStringLiteral("ファイルを書き込めませんでした。\n")));
+            QCOMPARE(window->PushButton1->text(), QStringLiteral("ダウンロード"));
+            QVERIFY(window->PushButton1->isEnabled());
+        }
+        QTest::qWait(100);
+        QCOMPARE(site->requests.size(), 1);
+    }
+
+    // A relayed episode the other copy could not fetch skips the novel of a
+    // batch; the batch goes on with the next queued novel.
+    void relayFailureSkipsTheNovelOfABatch()
+    {
+        REQUIRE_NAMES();
+        RelayScript relay;
+        window->TCPSocket2->Address = QStringLiteral("127.0.0.1");
+        window->TCPSocket2->Port = relay.listen();
+        window->CheckBox12->setChecked(true);
+        window->TCPSocket2->Connect();
+        QVERIFY(relay.waitForBytes(Relay::hello().size()));
+        relay.take();
+        relay.send(Relay::helloAnswer());
+        QTRY_COMPARE(window->p_Ton, 2);
+        relay.take();
+
+        disconnect(window->CountDownTimer, &ModeTimer::action, window, nullptr);
+        window->RadioButton3->setChecked(true);
+        loadNovel(2);
+        window->p_Novel18check = true;
+        window->p_AutoDownloadCheck = true;
+        window->Listbox2->addRow({QStringLiteral("t"), QStringLiteral("w"), QStringLiteral("N0002BB"), QString(),
+                                  QString(), QString(), QStringLiteral("n0002bb")});
+        window->MP_Download();
+        QVERIFY(relay.waitForBytes(1));
+        QTest::qWait(50);
+        relay.take();
+        relay.send(Relay::textAnswer(QByteArray()));
+
+        waitForIdle(QStringLiteral("エラー 中継サーバーが本文を取得できませんでした"));
+        QVERIFY(desktop->shown.isEmpty());
+        QVERIFY(window->p_AutoDownloadCheck);
+        QVERIFY(window->AutoNextTimer->isRunning());
+        QCOMPARE(window->Listbox2->rowCount(), 1);
+        QCOMPARE(window->Listbox1->cell(0, 0), QString());
+        QVERIFY(!QFile::exists(episodeFile(1)));
+        QVERIFY(site->requests.isEmpty()); // nothing fetched here instead
+        window->AutoNextTimer->setMode(ModeTimer::Off);
     }
 
     void emptyEpisodeListEndsTheNovel()

@@ -5,15 +5,40 @@
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
 #include "mainwindow/TabPanel.h"
+#include "search/Window2.h"
 
 #include <QDir>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
+
+namespace {
+
+// The Return and Enter presses that reach the object it watches.
+class KeyRecorder : public QObject
+{
+public:
+    QList<int> keys;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter)
+                keys << key;
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 // The queue, the batch button, the pause between novels, the button-state
 // refresh, the stop operations and the novel folders.
@@ -262,12 +287,24 @@ private slots:
         window->PushButton9_Action();
         QVERIFY(!window->p_ListTorokuCheck);
 
-        // Enter and Return both push "リスト登録"; the key still reaches the field.
-        QSignalSpy pushed(window->PushButton9, &QPushButton::clicked);
-        window->TextField7->clear();
-        QTest::keyClick(window->TextField7, Qt::Key_Return);
-        QTest::keyClick(window->TextField7, Qt::Key_Enter);
-        QCOMPARE(pushed.size(), 2);
+        // Enter and Return both push "リスト登録" (search: "検索") and end
+        // there: neither may travel on to the window, whose default button
+        // would start a batch.
+        KeyRecorder atWindow;
+        window->installEventFilter(&atWindow);
+        const QList<QPair<QLineEdit *, QPushButton *>> fields{{window->TextField7, window->PushButton9},
+                                                             {window->TextField6, window->PushButton12}};
+        for (const auto &[field, button] : fields) {
+            QSignalSpy pushed(button, &QPushButton::clicked);
+            field->clear();
+            QTest::keyClick(field, Qt::Key_Return);
+            QTest::keyClick(field, Qt::Key_Enter);
+            QCOMPARE(pushed.size(), 2);
+        }
+        QCOMPARE(atWindow.keys, QList<int>());
+        // An ordinary key still reaches the field.
+        QTest::keyClick(window->TextField7, Qt::Key_A);
+        QCOMPARE(window->TextField7->text(), QStringLiteral("a"));
     }
 
     void clearingTheQueue()
@@ -322,7 +359,27 @@ private slots:
         const QPoint below(10, viewport->height() - 3);
         QCursor::setPos(viewport->mapToGlobal(below));
         QTest::mouseDClick(viewport, Qt::LeftButton, Qt::AltModifier, below);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, below);
         QCOMPARE(desktop->openedUrls.size(), 1);
+        QVERIFY(window->findChildren<Window2 *>().isEmpty());
+
+        // Without Alt: an information window of the row, one more for every
+        // double-click, its "サイトへ" going to the row's address.
+        window->Listbox2->setCell(1, 5, QStringLiteral("【サイト】小説家になろう\n【タイトル】<b>二</b>"));
+        for (int row : {0, 1}) {
+            QCursor::setPos(viewport->mapToGlobal(rowCentre(row)));
+            QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, rowCentre(row));
+        }
+        const QList<Window2 *> opened = window->findChildren<Window2 *>();
+        QCOMPARE(opened.size(), 2);
+        Window2 *second = opened.at(0)->SakuhinURL == QStringLiteral("n0002bb") ? opened.at(0) : opened.at(1);
+        QCOMPARE(second->SakuhinURL, QStringLiteral("n0002bb"));
+        QCOMPARE(second->TextArea1()->toPlainText(), QStringLiteral("【サイト】小説家になろう\n【タイトル】<b>二</b>"));
+        QVERIFY(second->isVisible());
+        Window2 *first = opened.at(0) == second ? opened.at(1) : opened.at(0);
+        QCOMPARE(first->SakuhinURL, QStringLiteral("https://ncode.syosetu.com/n0001aa/"));
+        first->PushButton2()->click();
+        QCOMPARE(desktop->openedUrls.last(), QStringLiteral("https://ncode.syosetu.com/n0001aa/"));
     }
 
     void allStopReturnsToIdle()

@@ -7,9 +7,11 @@
 
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
+#include "mainwindow/URLConnection.h"
 #include "search/SakuhinInfoURLConnection.h"
 #include "search/Window2.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -148,6 +150,61 @@ private slots:
         QCOMPARE(window->p_Novel18check, true);
         QCOMPARE(window->p_NovelData.first().value(QStringLiteral("ncode")).toString(), QStringLiteral("N5678CD"));
         QCOMPARE(desktop->shown, QStringList());
+    }
+
+    // In a batch a novel the lookup cannot find is skipped, without a box:
+    // the batch waits for the next queued novel, or ends with the failure
+    // still on the status line when none is left.
+    void failedLookupInABatchSkipsTheNovel_data()
+    {
+        QTest::addColumn<bool>("moreQueued");
+        QTest::newRow("more queued") << true;
+        QTest::newRow("last novel") << false;
+    }
+    void failedLookupInABatchSkipsTheNovel()
+    {
+        QFETCH(bool, moreQueued);
+        if (moreQueued)
+            window->Listbox2->addRow({QStringLiteral("題"), QStringLiteral("作者"), QStringLiteral("N1234AB"),
+                                      QStringLiteral("1"), QStringLiteral("1"), QString(),
+                                      QStringLiteral("https://ncode.test/n1234ab/")});
+        window->p_AutoDownloadCheck = true;
+        window->MP_GetAPI_DATA(QStringLiteral("n9999zz"));
+        QVERIFY(settle());
+        QCOMPARE(desktop->shown, QStringList());
+        const QString failure = QStringLiteral("エラー 小説が見つかりませんでした（n9999zz）");
+        QCOMPARE(window->Label7->text(), failure);
+        QCOMPARE(window->p_AutoDownloadCheck, moreQueued);
+        QCOMPARE(window->AutoNextTimer->isRunning(), moreQueued);
+        QCOMPARE(window->Listbox2->rowCount(), moreQueued ? 1 : 0);
+        // A registration's failure during a batch is still a box of its own.
+        if (moreQueued) {
+            window->TextField7->setText(QStringLiteral("n9999zz"));
+            window->p_ListTorokuCheck = true;
+            window->MP_GetAPI_DATA(window->TextField7->text());
+            QVERIFY(settle());
+            QCOMPARE(desktop->shown,
+                     QStringList{QStringLiteral("登録できませんでした：小説が見つかりませんでした（n9999zz）")});
+            QVERIFY(window->p_AutoDownloadCheck);
+        }
+    }
+
+    // Cancelling the batch abandons its lookup: a late answer starts nothing.
+    void batchCancelAbandonsTheLookup()
+    {
+        Pref->NarouCookie = QStringLiteral("userl=abc");
+        site->faults.insert("/novelapi/api/?out=json&ncode=n1234ab", QByteArray()); // never answers
+        window->Listbox2->addRow({QStringLiteral("題"), QStringLiteral("作者"), QStringLiteral("N1234AB"),
+                                  QStringLiteral("1"), QStringLiteral("1"), QString(), QStringLiteral("n1234ab")});
+        window->PushButton10_Action();
+        QVERIFY(window->p_AutoDownloadCheck);
+        QVERIFY(window->m_lookup.active);
+        QTRY_COMPARE(site->server.requests.size(), 1);
+        window->PushButton10_Action();
+        QVERIFY(!window->p_AutoDownloadCheck);
+        QVERIFY(!window->m_lookup.active);
+        QVERIFY(!window->Info2URLConnection->isBusy());
+        QCOMPARE(window->Label7->text(), QStringLiteral("一括ダウンロードキャンセル"));
     }
 
     void registration()
