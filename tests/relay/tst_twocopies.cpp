@@ -134,8 +134,11 @@ private slots:
         };
         for (const auto &[url, name] : files) {
             const QString relayed = dir.filePath(QStringLiteral("relayed_") + name);
-            // Each fetch stands for a run of its own: the chain that the
-            // previous file continued has ended that run.
+            // Each fetch stands for a run of its own. A received file goes on
+            // with the episode chain (NextTimer, then the pause); this test has
+            // no chain, so what the previous file set going is switched off.
+            client.NextTimer->setMode(ModeTimer::Off);
+            client.DownloadTimer1->setMode(ModeTimer::Off);
             client.p_DownloadStartCheck = true;
             QVERIFY(client.MP_TonSendTextFetch(url, QStringLiteral("userl=abc"), relayed));
             QTRY_VERIFY_WITH_TIMEOUT(client.p_TonDLFile.isEmpty(), 20000);
