@@ -88,11 +88,11 @@ private slots:
             QCOMPARE(t.errors, QList<int>{11});
             QCOMPARE(t.events.last(), QStringLiteral("DownloadError 11"));
         } else {
-            QVERIFY2(clock.elapsed() > 2 * TimeOutMs, "the body came faster than the test means it to");
             QCOMPARE(t.events, (QStringList{QStringLiteral("I_DownloadStart %1 0 slow.txt").arg(body.size()),
                                             QStringLiteral("DownloadComplete false %1").arg(body.size()),
                                             QStringLiteral("Error")}));
             QCOMPARE(t.read(QStringLiteral("slow.txt")), body);
+            QVERIFY2(clock.elapsed() > 2 * TimeOutMs, "the body came faster than the test means it to");
         }
         verifyDisarmed(t, timer);
     }
