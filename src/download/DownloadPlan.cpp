@@ -67,17 +67,6 @@ NameChoice nameChoice(int popupRow, bool partTitleEmpty)
     }
 }
 
-QString numberFromAddress(const QString &address, const QString &fallback)
-{
-    static const QString marker = QStringLiteral("/?no=");
-    const qsizetype at = address.indexOf(marker);
-    if (at < 0)
-        return fallback;
-    const qsizetype start = at + marker.size();
-    const qsizetype end = address.indexOf(QLatin1Char('&'), start);
-    return address.mid(start, end < 0 ? -1 : end - start);
-}
-
 QString fiveDigits(const QString &number)
 {
     bool ok = false;

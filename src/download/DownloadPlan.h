@@ -36,10 +36,6 @@ struct NameChoice
 };
 NameChoice nameChoice(int popupRow, bool partTitleEmpty);
 
-// The episode number the request asks for: the text after the address's first
-// "/?no=" up to the next "&"; fallback when the address holds no "/?no=".
-QString numberFromAddress(const QString &address, const QString &fallback);
-
 // The number as at least five digits, zero-padded ("13" gives "00013"); a text
 // that is not a number gives "00000".
 QString fiveDigits(const QString &number);

@@ -209,10 +209,10 @@ void Window1::MP_SingleDownloadStart(const QString &url, const QString &partTitl
     MP_Stop();
     p_DownloadFolder = folder;
 
-    const QString numberText = p_KakuyomuCheck ? number : DownloadPlan::numberFromAddress(url, number);
+    // The episode number is the row's own, never read back from the address.
     const QString name = SafeName::component(
         pdf ? MP_FileName(partTitle, QString(), PopupMenu4->currentIndex(), true)
-            : MP_FileName(DownloadPlan::fiveDigits(numberText), partTitle, mode, false));
+            : MP_FileName(DownloadPlan::fiveDigits(number), partTitle, mode, false));
     const QString path = QDir(folder).filePath(name);
     if (unusableName(name) || !SafeName::isInside(folder, path)) {
         MP_RunFailed(statusWithEpisode(QStringLiteral("ファイル名"), m_episodeLabel),

@@ -67,7 +67,8 @@ void Window1::MP_import(const QString &url)
     if (p_Ton == 2 && p_Novel18check) {
         // The other copy fetches the page; nothing is sent while the relay is down.
         Info1URLConnection->Abort();
-        MP_TonSendPageFetch(cookie, url);
+        if (!MP_TonSendPageFetch(cookie, url))
+            MP_PageFailed(QStringLiteral("エラー 中継サーバーに接続していません"));
         return;
     }
 

@@ -87,22 +87,18 @@ private slots:
 
     void episodeNumbers_data()
     {
-        QTest::addColumn<QString>("address");
-        QTest::addColumn<QString>("fallback");
+        QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("five");
-        QTest::newRow("middle") << "https://h/dl/?no=13&hankaku=0" << "" << "00013";
-        QTest::newRow("last value") << "https://h/dl/?no=7" << "" << "00007";
-        QTest::newRow("six digits") << "https://h/dl/?no=123456&code=x" << "" << "123456";
-        QTest::newRow("not a number") << "https://h/dl/?no=abc&x" << "" << "00000";
-        QTest::newRow("empty") << "https://h/dl/?no=&x" << "" << "00000";
-        // A form action without its trailing slash: the row's own number.
-        QTest::newRow("no marker") << "https://h/dl?no=13&x" << "13" << "00013";
+        QTest::newRow("two digits") << "13" << "00013";
+        QTest::newRow("one digit") << "7" << "00007";
+        QTest::newRow("six digits") << "123456" << "123456";
+        QTest::newRow("not a number") << "abc" << "00000";
+        QTest::newRow("empty") << "" << "00000";
     }
     void episodeNumbers()
     {
-        QFETCH(QString, address);
-        QFETCH(QString, fallback);
-        QTEST(DownloadPlan::fiveDigits(DownloadPlan::numberFromAddress(address, fallback)), "five");
+        QFETCH(QString, number);
+        QTEST(DownloadPlan::fiveDigits(number), "five");
     }
 
     void optionValues()

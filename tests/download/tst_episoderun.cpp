@@ -263,6 +263,24 @@ private slots:
         QCOMPARE(window->Listbox1->cell(3, 0), QStringLiteral("✓"));
     }
 
+    // A form action without its trailing "/" still names each file by its
+    // row's episode number (the request address is never read back).
+    void actionWithoutTrailingSlash()
+    {
+        REQUIRE_NAMES();
+        loadNovel(3);
+        window->p_DownloadHost.chop(1);
+        window->PushButton1->click();
+        waitForIdle(QStringLiteral("ダウンロード終了"));
+        QCOMPARE(requestedEpisodes(), (QList<int>{1, 2, 3}));
+        QVERIFY(site->requests.at(0).contains("/ncode/1234?no=1&"));
+        for (int number : {1, 2, 3}) {
+            QFile file(episodeFile(number));
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+            QCOMPARE(file.readAll(), episodeBody(number));
+        }
+    }
+
     void fromTheSelectedRow()
     {
         REQUIRE_NAMES();

@@ -311,11 +311,13 @@ private slots:
     void relayRoles()
     {
         // Client with an adult novel: the relay gets it, nothing goes out
-        // here; the flag still follows the address.
+        // here; the flag still follows the address. With the relay down the
+        // road ends with a message instead of waiting for ever.
         window->p_Ton = 2;
         window->p_Novel18check = true;
         window->MP_import(site.url(Role::Adult, QStringLiteral("/txtdownload/top/ncode/900001/")));
         QVERIFY(window->p_DownloadPageCheck);
+        QCOMPARE(window->Label7->text(), QStringLiteral("エラー 中継サーバーに接続していません"));
         QTest::qWait(200);
         QVERIFY(site.log.isEmpty());
 
@@ -324,6 +326,7 @@ private slots:
             window->p_Ton = role;
             window->p_Novel18check = false;
             window->Listbox1->deleteAllRows();
+            window->Label7->clear();
             site.log.clear();
             load(QStringLiteral("n1234ab"));
             QVERIFY(waitForEnd());
