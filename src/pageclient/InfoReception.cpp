@@ -101,8 +101,10 @@ InfoReception::Step InfoReception::feed(const QByteArray &packet, bool keepText)
             step.status = int(leadingNumber(HeaderSoce.mid(9, 3)));
             readBodyEnd();
             m_phase = Phase::HeaderRead;
-            if (!keepText)
+            if (!keepText) {
                 p_Buffer.clear();
+                m_answerStart = m_bodyStart = 0;
+            }
             return step;
         }
     }
