@@ -14,6 +14,7 @@
 #include "FuzzCheck.h"
 
 #include <QBuffer>
+#include <QStringDecoder>
 #include <QRegularExpression>
 
 #include <cstdint>
@@ -105,7 +106,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     FUZZ_CHECK(read.error == ListFile::ReadResult::Error::None);
-    const QString text = QString::fromUtf8(file);
+    // fromUtf8 would drop a leading byte-order mark itself.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(file);
     FUZZ_CHECK(read.rows == expectedRows(text));
     roundTrip(text);
     return 0;

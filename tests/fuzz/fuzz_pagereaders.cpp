@@ -40,10 +40,15 @@ void checkForm(const QString &page)
         return;
     FUZZ_CHECK(!form->action.isEmpty() && form->action == form->action.trimmed());
     FUZZ_CHECK(form->selects.size() <= page.count(QLatin1String("<select"), Qt::CaseInsensitive));
+    // Every character of the page lands in one option text at most.
+    qsizetype texts = 0;
     for (const PageReaders::FormSelect &select : form->selects) {
-        for (const PageReaders::FormOption &option : select.options)
+        for (const PageReaders::FormOption &option : select.options) {
             FUZZ_CHECK(!option.text.contains(QLatin1String("</")));
+            texts += option.text.size();
+        }
     }
+    FUZZ_CHECK(texts <= page.size());
 }
 
 void checkSecondSite(const QString &page)
