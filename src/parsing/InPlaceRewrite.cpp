@@ -382,9 +382,16 @@ void rewriteIso2022Jp(Rewriter &r)
                         text.append("\x1b(B");
                 }
                 // JIS-Roman reads 5C and 7E as other characters: the decoded
-                // text goes in ASCII, and the Roman set comes back after it.
-                if (mode == Mode::Roman && (shifts || text.contains('\\') || text.contains('~')))
-                    text = "\x1b(B" + text + "\x1b(J";
+                // text goes in ASCII (unless it designates a set of its own
+                // first), and the Roman set comes back after it, in place of
+                // a return to ASCII at its end.
+                if (mode == Mode::Roman && (shifts || text.contains('\\') || text.contains('~'))) {
+                    if (!text.startsWith(char(kEsc)))
+                        text.prepend("\x1b(B");
+                    if (text.endsWith("\x1b(B"))
+                        text.chop(3);
+                    text.append("\x1b(J");
+                }
                 // Decoders refuse one escape sequence right after another:
                 // one that the text makes useless goes.
                 qsizetype from = i;
@@ -410,7 +417,7 @@ void rewriteIso2022Jp(Rewriter &r)
                     // switches by itself.
                     Mode ignored;
                     QByteArray text("\x21\x4E\x1b(B#");
-                    if (!designation(i + 4, ignored))
+                    if (i + 4 < n && !designation(i + 4, ignored))
                         text.append(kanjiDesignation);
                     r.replace(i, 4, text);
                     i += 2;

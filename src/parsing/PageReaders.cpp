@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace PageReaders {
 
 namespace {
@@ -206,24 +208,57 @@ QString textDownloadAddress(const QString &page, const QString &prefix)
 
 // ---- Form ----
 
+namespace {
+
+// The next place at or after `from` where the marker starts (any letter case),
+// or the text's end. Searches only when the place found before lies behind
+// `from`, so a walk through the text costs one pass per marker however often
+// it asks.
+class NextMarker
+{
+public:
+    NextMarker(const QString &text, QLatin1String marker) : m_text(text), m_marker(marker) {}
+
+    qsizetype at(qsizetype from)
+    {
+        if (m_found < from && m_found != m_text.size()) {
+            m_found = m_text.indexOf(m_marker, from, Qt::CaseInsensitive);
+            if (m_found < 0)
+                m_found = m_text.size();
+        }
+        return std::max(m_found, from);
+    }
+
+private:
+    const QString &m_text;
+    QLatin1String m_marker;
+    qsizetype m_found = -1;
+};
+
+} // namespace
+
 std::optional<DownloadForm> readDownloadForm(const QString &page)
 {
     DownloadForm form;
     qsizetype noSelectAt = -1;
+    // A select's block ends at its "</select" or where the next select
+    // starts; an option's text at the next "</" or the next option.
+    NextMarker selectEnd(page, QLatin1String("</select"));
+    NextMarker selectStart(page, QLatin1String("<select"));
     for (Tag tag = nextTag(page, QStringLiteral("select"), 0); tag.start >= 0;
          tag = nextTag(page, QStringLiteral("select"), tag.end)) {
         FormSelect select;
         select.name = attribute(tag.attributes, QStringLiteral("name")).value_or(QString());
-        qsizetype blockEnd = page.indexOf(QLatin1String("</select"), tag.end, Qt::CaseInsensitive);
-        if (blockEnd < 0)
-            blockEnd = page.size();
+        const qsizetype blockEnd = std::min(selectEnd.at(tag.end), selectStart.at(tag.end));
         const QString block = page.mid(tag.end, blockEnd - tag.end);
-        for (Tag option = nextTag(block, QStringLiteral("option"), 0); option.start >= 0;
-             option = nextTag(block, QStringLiteral("option"), option.end)) {
+        NextMarker close(block, QLatin1String("</"));
+        Tag next;
+        for (Tag option = nextTag(block, QStringLiteral("option"), 0); option.start >= 0; option = next) {
+            next = nextTag(block, QStringLiteral("option"), option.end);
             FormOption read;
             read.value = attribute(option.attributes, QStringLiteral("value")).value_or(QString());
-            const qsizetype textEnd = block.indexOf(QLatin1String("</"), option.end);
-            read.text = block.mid(option.end, (textEnd < 0 ? block.size() : textEnd) - option.end);
+            const qsizetype textEnd = std::min(close.at(option.end), next.start >= 0 ? next.start : block.size());
+            read.text = block.mid(option.end, textEnd - option.end);
             select.options.append(read);
         }
         if (noSelectAt < 0 && select.name.compare(QLatin1String("no"), Qt::CaseInsensitive) == 0)

@@ -53,8 +53,10 @@ struct DownloadForm
 
 // The page's download form: the <form> element that holds the select "no"
 // (else the first one), with its action attribute; tags and attribute names
-// in any letter case, values quoted or not. Nothing when that form has no
-// action (or an empty one): then the page is not a form page.
+// in any letter case, values quoted or not. A select's options end at its
+// "</select" or at the next "<select"; an option's text at the next "</" or
+// the next option. Nothing when that form has no action (or an empty one):
+// then the page is not a form page.
 std::optional<DownloadForm> readDownloadForm(const QString &page);
 
 // ---- The second site ----

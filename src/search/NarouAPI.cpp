@@ -165,6 +165,7 @@ bool inflateGzip(const QByteArray &body, QByteArray *out, QString *error, qint64
         result = inflate(&stream, Z_NO_FLUSH);
         if (result != Z_OK && result != Z_STREAM_END) {
             inflateEnd(&stream);
+            out->clear();
             *error = QStringLiteral("応答を gzip として展開できません");
             return false;
         }
@@ -178,6 +179,7 @@ bool inflateGzip(const QByteArray &body, QByteArray *out, QString *error, qint64
         out->append(buffer, produced);
         if (result == Z_OK && produced == 0 && stream.avail_in == 0) {
             inflateEnd(&stream);
+            out->clear();
             *error = QStringLiteral("gzip の応答が途中で切れています");
             return false;
         }

@@ -34,7 +34,7 @@ QString count(const QJsonObject &record, const QString &key);
 bool readRecords(const QByteArray &body, QList<QJsonObject> *records, QString *error);
 
 // Inflates one gzip stream. Fails for a body that is not gzip, a truncated
-// stream, or an inflated size above maxBytes.
+// stream, or an inflated size above maxBytes; a failure leaves out empty.
 bool inflateGzip(const QByteArray &body, QByteArray *out, QString *error,
                  qint64 maxBytes = 32 * 1024 * 1024);
 

@@ -2,7 +2,20 @@
 // the ordinary build, so an input the fuzzer once found keeps being checked
 // by every compiler and sanitizer build, not only by the clang fuzz build.
 
+#include "app/Hosts.h"
+#include "folderlist/ListFile.h"
+#include "folderlist/NovelCode.h"
 #include "pageclient/InfoReception.h"
+#include "parsing/FileNames.h"
+#include "parsing/InPlaceRewrite.h"
+#include "parsing/PageReaders.h"
+#include "parsing/SafeName.h"
+#include "parsing/TextChain.h"
+#include "parsing/TextCode.h"
+#include "relay/RelayCodec.h"
+#include "relay/RelayStream.h"
+#include "search/NarouAPI.h"
+#include "search/SecondSiteResults.h"
 #include "util/HTMLEntities.h"
 #include "util/HTMLTAGmodule.h"
 #include "util/Kakuchoshi.h"
@@ -14,13 +27,21 @@
 
 #include "FuzzCheck.h"
 
+#include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonObject>
 #include <QRegularExpression>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <zlib.h>
 
 // Each target under a name of its own, in a namespace of its own.
 #define LLVMFuzzerTestOneInput fuzzReception
@@ -48,6 +69,51 @@ namespace cookies {
 #include "fuzz_cookies.cpp"
 }
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzPageReaders
+namespace pagereaders {
+#include "fuzz_pagereaders.cpp"
+}
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzApi
+namespace api {
+#include "fuzz_api.cpp"
+}
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzSearchResults
+namespace searchresults {
+#include "fuzz_searchresults.cpp"
+}
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzRewrite
+namespace rewrite {
+#include "fuzz_rewrite.cpp"
+}
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzTextChain
+namespace textchain {
+#include "fuzz_textchain.cpp"
+}
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzRelay
+namespace relay {
+#include "fuzz_relay.cpp"
+}
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzListFile
+namespace listfile {
+#include "fuzz_listfile.cpp"
+}
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzNovelCode
+namespace novelcode {
+#include "fuzz_novelcode.cpp"
+}
+#undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzSafeName
+namespace safename {
+#include "fuzz_safename.cpp"
+}
+#undef LLVMFuzzerTestOneInput
 
 class TestCorpus : public QObject
 {
@@ -70,6 +136,15 @@ void TestCorpus::replay_data()
         {"reception", reception::fuzzReception}, {"entities", entities::fuzzEntities},
         {"htmltext", htmltext::fuzzHtmlText},    {"links", links::fuzzLinks},
         {"cookies", cookies::fuzzCookies},
+        {"pagereaders", pagereaders::fuzzPageReaders},
+        {"api", api::fuzzApi},
+        {"searchresults", searchresults::fuzzSearchResults},
+        {"rewrite", rewrite::fuzzRewrite},
+        {"textchain", textchain::fuzzTextChain},
+        {"relay", relay::fuzzRelay},
+        {"listfile", listfile::fuzzListFile},
+        {"novelcode", novelcode::fuzzNovelCode},
+        {"safename", safename::fuzzSafeName},
     };
     for (const auto &[name, target] : targets)
         QTest::newRow(name) << here + u'/' + QLatin1String(name) << target;

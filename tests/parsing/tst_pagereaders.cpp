@@ -159,6 +159,40 @@ private slots:
         QCOMPARE(read, numbers);
     }
 
+    // Option end tags may be left out, and a select may lack its end tag: a
+    // text stops at the next option, a select's options at the next select.
+    void formWithoutEndTags()
+    {
+        const auto form = readDownloadForm(QStringLiteral(
+            "<form action=\"/dl/\"><select name=\"no\"><option value=1>第1話<option value=2>第2話\n"
+            "<select name=\"hankaku\"><option value=0>そのままにする<option value=1>数字のみ全角に変更</select></form>"));
+        QVERIFY(form);
+        QCOMPARE(form->selects.size(), 2);
+        const QList<FormOption> &episodes = form->selects.at(0).options;
+        QCOMPARE(episodes.size(), 2);
+        QCOMPARE(episodes.at(0).text, QStringLiteral("第1話"));
+        QCOMPARE(episodes.at(1).text, QStringLiteral("第2話\n"));
+        QCOMPARE(form->selects.at(1).options.at(0).text, QStringLiteral("そのままにする"));
+        QCOMPARE(form->selects.at(1).options.at(1).text, QStringLiteral("数字のみ全角に変更"));
+    }
+
+    // A page of selects and options that never end: each character lands in
+    // at most one option text, so the reading stays as large as the page.
+    void formOfUnendedTagsStaysPageSized()
+    {
+        QString page = QStringLiteral("<form action=\"/dl/\">");
+        for (int i = 0; i < 2000; ++i)
+            page += QStringLiteral("<select name=no><option value=\"%1\">x<option value=\"").arg(i);
+        const auto form = readDownloadForm(page);
+        QVERIFY(form);
+        QCOMPARE(form->selects.size(), 2000);
+        qsizetype read = 0;
+        for (const FormSelect &select : form->selects)
+            for (const FormOption &option : select.options)
+                read += option.text.size() + option.value.size();
+        QVERIFY2(read <= page.size(), qPrintable(QString::number(read)));
+    }
+
     void notAForm_data()
     {
         QTest::addColumn<QString>("page");

@@ -128,6 +128,13 @@ private slots:
         // JIS-Roman has the yen sign at 5C: a decoded backslash goes in ASCII.
         QTest::newRow("jis roman") << jis << QByteArray("\x1b(Ja&amp;&#092; \x1b(J&#092;")
                                    << QByteArray("\x1b(Ja\x1b(B&\\\x1b(J \x1b(B\\\x1b(J");
+        // A decoded text that designates a set of its own replaces the Roman
+        // designation before it, and Roman comes back in place of ASCII at its
+        // end: never one escape sequence right after another.
+        QTest::newRow("jis roman, reference that shifts by itself")
+            << jis << QByteArray("\x1b(J&yen;&#092;~") << QByteArray("\x1b(J\\\x1b(B\\\x1b(J~");
+        // At the end of the text "#" ends it in ASCII, with no set designated after it.
+        QTest::newRow("jis annotation at the end") << jis << hex("1b2442 214e 2174") << hex("1b2442 214e 1b2842 23");
         // No escape sequence right after another, which decoders refuse.
         QTest::newRow("jis no back-to-back escapes") << jis << hex("1b2442 214e 1b2842 26 68656c6c6970 3b 1b2442 2154 1b2842")
                                                      << hex("1b2442 214e 1b2442 2144 1b2442 2263 1b2842");

@@ -159,8 +159,13 @@ private slots:
         QVERIFY(inflateGzip(ApiFixture::gzip(json), &out, &error));
         QCOMPARE(out, json);
 
+        // A failure leaves nothing behind, not even what was inflated before it.
         QVERIFY(!inflateGzip(json, &out, &error));                                  // not compressed
+        QVERIFY(out.isEmpty());
         QVERIFY(!inflateGzip(ApiFixture::gzip(json).left(20), &out, &error));       // cut short
+        QVERIFY(out.isEmpty());
+        QVERIFY(!inflateGzip(ApiFixture::gzip(json).chopped(4), &out, &error));     // trailer cut
+        QVERIFY(out.isEmpty());
         const QByteArray big(1 << 20, 'a');
         QVERIFY(!inflateGzip(ApiFixture::gzip(big), &out, &error, 1000));            // capped
         QVERIFY(out.isEmpty());

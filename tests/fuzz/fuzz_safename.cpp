@@ -1,12 +1,12 @@
 // The name sanitiser: whatever a page, an API answer or a template puts into
 // a name, the result is one path component that stays inside its folder.
 //
-// Waiting here, outside the build, for the sanitiser itself: move this file
-// and its corpus folder up into tests/fuzz/ (and add it to tst_corpus.cpp)
-// once SafeName is more than its stub.
-//
-// Input: a name (UTF-8); after a zero byte, a path to test with isInside.
+// Input: a name (UTF-8); after a zero byte, a path to test with isInside;
+// after another, a file-name template. The name also stands for the title,
+// the writer and the part title of an episode file named by every naming
+// type, and that file name must be one component inside the folder too.
 
+#include "parsing/FileNames.h"
 #include "parsing/SafeName.h"
 
 #include "FuzzCheck.h"
@@ -36,9 +36,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(SafeName::component(component) == component);
 
     if (zero >= 0) {
-        const QString path = QString::fromUtf8(input.mid(zero + 1));
+        const QByteArray rest = input.mid(zero + 1);
+        const qsizetype second = rest.indexOf('\0');
+        const QString path = QString::fromUtf8(second < 0 ? rest : rest.left(second));
         if (SafeName::isInside(folder, path))
             FUZZ_CHECK(QDir::cleanPath(path).startsWith(folder + u'/'));
+
+        FileNames::Inputs in;
+        in.ncode = name.left(8);
+        in.novelTitle = name;
+        in.writerName = path;
+        in.nameTemplate = second < 0 ? QString() : QString::fromUtf8(rest.mid(second + 1));
+        in.now = QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5));
+        for (qint64 type = 0; type <= 5; ++type) {
+            const QString file = FileNames::fileName(in, path, name, type, type == 5).fileName;
+            const QString joined = folder + u'/' + file;
+            FUZZ_CHECK(!file.isEmpty() && !file.contains(u'/') && file.toUtf8().size() <= 255);
+            FUZZ_CHECK(SafeName::isInside(folder, joined) && QDir::cleanPath(joined).startsWith(folder + u'/'));
+        }
     }
     return 0;
 }
