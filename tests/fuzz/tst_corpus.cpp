@@ -3,6 +3,7 @@
 // by every compiler and sanitizer build, not only by the clang fuzz build.
 
 #include "app/Hosts.h"
+#include "filedownload/DownloadSocket.h"
 #include "folderlist/ListFile.h"
 #include "folderlist/NovelCode.h"
 #include "pageclient/InfoReception.h"
@@ -29,12 +30,18 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QJsonObject>
+#include <QMap>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -114,6 +121,11 @@ namespace safename {
 #include "fuzz_safename.cpp"
 }
 #undef LLVMFuzzerTestOneInput
+#define LLVMFuzzerTestOneInput fuzzDownload
+namespace download {
+#include "fuzz_download.cpp"
+}
+#undef LLVMFuzzerTestOneInput
 
 class TestCorpus : public QObject
 {
@@ -145,6 +157,7 @@ void TestCorpus::replay_data()
         {"listfile", listfile::fuzzListFile},
         {"novelcode", novelcode::fuzzNovelCode},
         {"safename", safename::fuzzSafeName},
+        {"download", download::fuzzDownload},
     };
     for (const auto &[name, target] : targets)
         QTest::newRow(name) << here + u'/' + QLatin1String(name) << target;

@@ -1,0 +1,284 @@
+// The download-to-file client's reception fed a server's answers in packets
+// of any size, writing into a temporary folder.
+//
+// Input: byte 0 holds flags (bits 0-1: the same-name policy; bit 2: the
+// target "f.bin" already holds "part"; bit 3: credentials in the address, so
+// a 401 answer is retried; bit 4: redirects refused; bit 5: a write threshold
+// of 3 bytes; bits 6-7: the folder layout 0, 1, 4 or 9), byte 1 the longest
+// packet (1 to 256 bytes), byte 2 the seed of the packet lengths and of the
+// moments the folder worker is let finish; the rest is what the server sends,
+// one answer per connection, the answers parted by Separator. An answer ends
+// with the server's close unless the client hangs up before.
+//
+// The client speaks through a proxy on 127.0.0.1 that accepts and stays
+// silent, so that every connection, redirected anywhere, stays on this
+// machine; the answers are fed to it directly.
+//
+// Properties: the answers read in packets end as they end read in one packet
+// per answer (the same events, the same files with the same bytes); a
+// transfer ends exactly once; a file is reported complete only when its body
+// was (its announced length reached, its chunked body ended, or else the
+// server closed) and then holds what was reported; a failure other than
+// under the resume policy leaves no file that was not there before; nothing
+// is written outside the download folder.
+
+#include "filedownload/DownloadSocket.h"
+
+#include "FuzzCheck.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QMap>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+
+#include <cstdint>
+
+namespace {
+
+const QByteArray Separator = "\n~next~\n";
+const QByteArray Existing = "part";
+
+struct Options
+{
+    qint64 sameFileName = 0;
+    bool existing = false;
+    bool credentials = false;
+    bool noRedirects = false;
+    bool smallBuffer = false;
+    qint64 layout = 0;
+};
+
+struct Outcome
+{
+    QStringList events;
+    QMap<QString, QByteArray> files; // below the download folder
+};
+
+// The client with the state a property needs in view.
+struct Client : DownloadSocket
+{
+    bool chunked() const { return ChunkCheck; }
+};
+
+void ensureApplication()
+{
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "fuzz_download";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}
+
+// The silent proxy: accepts every connection and holds it until the client
+// lets it go.
+quint16 proxyPort()
+{
+    static QTcpServer *server = [] {
+        auto *listening = new QTcpServer;
+        FUZZ_CHECK(listening->listen(QHostAddress::LocalHost));
+        QObject::connect(listening, &QTcpServer::newConnection, listening, [listening] {
+            while (QTcpSocket *peer = listening->nextPendingConnection())
+                QObject::connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
+        });
+        return listening;
+    }();
+    return server->serverPort();
+}
+
+QMap<QString, QByteArray> filesBelow(const QString &folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        FUZZ_CHECK(file.open(QIODevice::ReadOnly));
+        files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+// Runs one transfer; longest 0 feeds every answer in one packet.
+Outcome run(const QList<QByteArray> &answers, const Options &options, int longest, uint32_t seed)
+{
+    QTemporaryDir root;
+    FUZZ_CHECK(root.isValid());
+    FUZZ_CHECK(QDir(root.path()).mkdir(QStringLiteral("dl")));
+    const QString base = root.filePath(QStringLiteral("dl"));
+    if (options.existing) {
+        QFile file(base + QStringLiteral("/f.bin"));
+        FUZZ_CHECK(file.open(QIODevice::WriteOnly) && file.write(Existing) == Existing.size());
+    }
+    const QMap<QString, QByteArray> before = filesBelow(base);
+
+    Client client;
+    Outcome outcome;
+    bool ended = false;
+    bool closed = false;        // the server's close was delivered
+    bool completed = false;
+    double announced = -2;      // the total of I_DownloadStart
+    double saved = -1;
+    bool chunked = false;
+    QString completedItem;
+    QObject::connect(&client, &DownloadSocket::I_DownloadStart, &client,
+                     [&](double total, double resume, const QString &name) {
+                         FUZZ_CHECK(!ended);
+                         announced = total;
+                         outcome.events << QStringLiteral("I_DownloadStart %1 %2 %3").arg(total).arg(resume).arg(name);
+                     });
+    QObject::connect(&client, &DownloadSocket::DownloadComplete, &client, [&](bool pending, double bytes) {
+        FUZZ_CHECK(!ended && !completed && !pending);
+        completed = true;
+        saved = bytes;
+        chunked = client.chunked();
+        completedItem = client.DownloadItem;
+        outcome.events << QStringLiteral("DownloadComplete %1").arg(bytes);
+    });
+    QObject::connect(&client, &DownloadSocket::Error, &client, [&] {
+        FUZZ_CHECK(!ended && completed);
+        ended = true;
+        outcome.events << QStringLiteral("Error");
+    });
+    QObject::connect(&client, &DownloadSocket::DownloadError, &client,
+                     [&](int code, const QString &, const QString &, const QString &status) {
+                         FUZZ_CHECK(!ended && !completed);
+                         ended = true;
+                         outcome.events << QStringLiteral("DownloadError %1 %2").arg(code).arg(status);
+                     });
+
+    client.MP_Initialize();
+    client.TimeOut = 0;
+    client.UserAgent = QStringLiteral("fuzz");
+    client.SameFileName = options.sameFileName;
+    client.RedirectKinsi = options.noRedirects ? 1 : 0;
+    if (options.smallBuffer)
+        client.FileBufferSize = 3;
+    client.DirectorySave = options.layout;
+    client.LayoutDate = [] { return QDate(2020, 2, 29); };
+    const QString address = options.credentials ? QStringLiteral("http://u:p@fuzz.test/f.bin")
+                                                : QStringLiteral("http://fuzz.test/f.bin");
+    client.MP_DownloadStart(address, base, QStringLiteral("127.0.0.1"), proxyPort());
+
+    // Which connection the client is on: every start and every resumed request opens a new one.
+    qint64 resumed = 0;
+    const auto connection = [&client, &resumed] { return client.ReTryCount + resumed; };
+    // Lets the folder worker finish where it works.
+    const auto settle = [&] {
+        const bool resuming = client.ResumeCheck;
+        const QDeadlineTimer deadline(5000);
+        while (!ended && client.TrueDownloadCheck && !client.DownloadCheck) {
+            FUZZ_CHECK(!deadline.hasExpired());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        if (!ended && !resuming && client.ResumeCheck && !client.TrueDownloadCheck)
+            ++resumed;
+    };
+
+    qsizetype next = 0;
+    while (!ended) {
+        const qint64 on = connection();
+        if (next >= answers.size()) {
+            // The server closes without answering.
+            closed = true;
+            client.Event_Error(DownloadSocket::PeerClosed);
+            settle();
+            FUZZ_CHECK(ended || connection() != on);
+            continue;
+        }
+        const QByteArray &answer = answers.at(next++);
+        qsizetype pos = 0;
+        while (!ended && connection() == on && pos < answer.size()) {
+            qsizetype length = answer.size() - pos;
+            bool wait = false;
+            if (longest > 0) {
+                seed = seed * 1103515245u + 12345u;
+                length = std::min<qsizetype>(length, 1 + qsizetype((seed >> 16) % uint32_t(longest)));
+                wait = (seed >> 8) & 1;
+            }
+            client.Event_DataAvailable(answer.mid(pos, length));
+            pos += length;
+            if (wait)
+                settle();
+        }
+        if (ended || connection() != on)
+            continue;
+        settle();
+        if (ended || connection() != on)
+            continue;
+        closed = true;
+        client.Event_Error(DownloadSocket::PeerClosed);
+        settle();
+        // A close ends the transfer unless the client asked again.
+        FUZZ_CHECK(ended || connection() != on);
+    }
+    FUZZ_CHECK(ended);
+    // The proxy lets go of closed connections; without a running event loop
+    // their deletion waits to be asked for.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Nothing beside the download folder.
+    FUZZ_CHECK(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+               == QStringList{QStringLiteral("dl")});
+    outcome.files = filesBelow(base);
+    if (completed) {
+        FUZZ_CHECK(!completedItem.isEmpty());
+        QFile file(completedItem);
+        FUZZ_CHECK(file.exists());
+        FUZZ_CHECK(double(file.size()) == saved);
+        if (announced >= 0)
+            FUZZ_CHECK(saved == announced);
+        else if (!chunked)
+            FUZZ_CHECK(closed);
+    } else if (options.sameFileName != 0) {
+        // Every file left is one that was there before, untouched.
+        for (auto it = outcome.files.cbegin(); it != outcome.files.cend(); ++it)
+            FUZZ_CHECK(before.value(it.key(), QByteArray("\0", 1)) == it.value());
+    } else {
+        for (auto it = outcome.files.cbegin(); it != outcome.files.cend(); ++it)
+            FUZZ_CHECK(announced < 0 || before.contains(it.key()) || double(it.value().size()) <= announced);
+    }
+    return outcome;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size < 3 || size > 65536)
+        return 0;
+    ensureApplication();
+    Options options;
+    options.sameFileName = data[0] & 3;
+    options.existing = data[0] & 4;
+    options.credentials = data[0] & 8;
+    options.noRedirects = data[0] & 16;
+    options.smallBuffer = data[0] & 32;
+    options.layout = QList<qint64>{0, 1, 4, 9}.at((data[0] >> 6) & 3);
+    const int longest = 1 + data[1];
+    const uint32_t seed = data[2];
+    const QByteArray stream(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3));
+    QList<QByteArray> answers;
+    for (qsizetype from = 0;;) {
+        const qsizetype at = stream.indexOf(Separator, from);
+        answers << stream.mid(from, at < 0 ? -1 : at - from);
+        if (at < 0)
+            break;
+        from = at + Separator.size();
+    }
+    // Beyond the starts the client allows, answers are never read.
+    if (answers.size() > 12)
+        return 0;
+
+    const Outcome split = run(answers, options, longest, seed);
+    const Outcome whole = run(answers, options, 0, 0);
+    FUZZ_CHECK(split.events == whole.events);
+    FUZZ_CHECK(split.files == whole.files);
+    return 0;
+}
