@@ -4,6 +4,7 @@
 #include "filedownload/DownloadNames.h"
 #include "filedownload/SocketTimeOutTimer.h"
 #include "pageclient/HttpCookies.h"
+#include "pageclient/HttpRedirect.h"
 #include "pageclient/HttpRequest.h"
 #include "pageclient/HttpSocket.h"
 #include "pageclient/InfoDownloadSocket.h"
@@ -281,23 +282,12 @@ void DownloadSocket::MP_DownloadStart2()
     FirstBuffer.clear();
     SecondBuffer.clear();
     m_header.clear();
-    qint64 port = 80;
-    if (ProxyCheck) {
-        port = ProxyPort;
-    } else if (TruePort > 0) {
-        port = TruePort;
-    } else if (SSLcheck) {
-        TruePort = 443;
-        port = 443;
-    }
+    const quint16 port = HttpSocket::port(ProxyCheck, ProxyPort, TruePort, SSLcheck);
     dropConnection();
     newSocket();
     m_connectionOpen = true;
     armTimeOut();
-    if (SSLcheck)
-        m_socket->connectToHostEncrypted(Host, quint16(port));
-    else
-        m_socket->connectToHost(Host, quint16(port));
+    HttpSocket::open(m_socket, Host, port, SSLcheck);
 }
 
 QByteArray DownloadSocket::MP_GET(bool retry)
@@ -581,17 +571,13 @@ void DownloadSocket::MP_Header206(const HttpHeader::Head &head)
 
 void DownloadSocket::MP_Header30X(const HttpHeader::Head &head)
 {
-    if (RedirectKinsi > 0) {
-        MP_Error(RedirectRefused, 0);
+    if (const int refused = HttpRedirect::refusal(RedirectKinsi, RedirectCount)) {
+        MP_Error(refused, 0);
         return;
     }
-    if (RedirectCount > 5) {
-        MP_Error(TooManyRedirects, 0);
-        return;
-    }
-    const QByteArray location = myNTFCF::MG_nthField(head.value("location"), QByteArray(" "), 1);
-    if (location.isEmpty() || HttpHeader::hasControlBytes(location)
-        || location.toLower().startsWith("ftp://")) {
+    // The file client follows http(s) hops only.
+    const QByteArray location = HttpRedirect::location(head);
+    if (location.isEmpty() || location.toLower().startsWith("ftp://")) {
         MP_Error(BadAddress, 0);
         return;
     }
@@ -610,16 +596,8 @@ void DownloadSocket::MP_Header30X(const HttpHeader::Head &head)
     HttpCookies::collect(Cookie, OriginalURL, head);
     RedirectCount += 1;
     dropConnection();
-    if (!Cookie.isEmpty()) {
-        // The owner's cookies go on with the first hop as if set by the
-        // address it asked for: only to that host.
-        if (RedirectCount == 1)
-            for (const QString &own : std::as_const(SetCookie))
-                Cookie.append(OriginalURL + QChar(1) + own);
-        SetCookie = HttpCookies::select(Cookie, target);
-    }
-    // Credentials belong to the origin they were given for.
-    if (HttpCookies::originOf(target) != HttpCookies::originOf(OriginalURL)) {
+    HttpRedirect::carryCookies(Cookie, SetCookie, RedirectCount, OriginalURL, target);
+    if (!HttpRedirect::keepsCredentials(OriginalURL, target)) {
         AuthorizationID.clear();
         AuthorizationPass.clear();
         AuthorizationOption = 0;

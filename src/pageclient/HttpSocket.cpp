@@ -43,4 +43,25 @@ void abort(QSslSocket *socket)
         socket->abort();
 }
 
+quint16 port(bool viaProxy, qint64 proxyPort, qint64 &ownPort, bool tls)
+{
+    if (viaProxy)
+        return quint16(proxyPort);
+    if (ownPort > 0)
+        return quint16(ownPort);
+    if (tls) {
+        ownPort = 443;
+        return 443;
+    }
+    return 80;
+}
+
+void open(QSslSocket *socket, const QString &host, quint16 port, bool tls)
+{
+    if (tls)
+        socket->connectToHostEncrypted(host, port);
+    else
+        socket->connectToHost(host, port);
+}
+
 } // namespace HttpSocket

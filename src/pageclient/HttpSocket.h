@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSocket>
+#include <QString>
 
 #include <functional>
 
@@ -61,5 +62,13 @@ void detach(QSslSocket *socket, QObject *owner);
 
 // Aborts a connection that is open or still holds unread bytes.
 void abort(QSslSocket *socket);
+
+// The port a connection goes to: the proxy's when it goes through one, else
+// the address's own; an address without one takes (and keeps) 443 over TLS,
+// else goes to 80.
+quint16 port(bool viaProxy, qint64 proxyPort, qint64 &ownPort, bool tls);
+
+// Opens the connection, over TLS or plain TCP.
+void open(QSslSocket *socket, const QString &host, quint16 port, bool tls);
 
 } // namespace HttpSocket

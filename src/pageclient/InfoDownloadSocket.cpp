@@ -3,6 +3,7 @@
 #include "app/prefa.h"
 #include "pageclient/HttpCookies.h"
 #include "pageclient/HttpHeader.h"
+#include "pageclient/HttpRedirect.h"
 #include "pageclient/HttpRequest.h"
 #include "pageclient/HttpSocket.h"
 #include "mainwindow/ModeTimer.h"
@@ -256,26 +257,14 @@ void InfoDownloadSocket::MP_DownloadStart(const QString &url, const QString &fol
 
 void InfoDownloadSocket::MP_DownloadStart2(const QString &)
 {
-    qint64 port = 80;
-    if (ProxyCheck) {
-        port = ProxyPort;
-    } else if (TruePort >= 1) {
-        port = TruePort;
-    } else if (SSLcheck) {
-        TruePort = 443;
-        port = 443;
-    }
-
+    const quint16 port = HttpSocket::port(ProxyCheck, ProxyPort, TruePort, SSLcheck);
     dropConnection();
     newSocket();
     p_ConnectTime += 1;
     m_reception.beginAnswer();
     m_connectionOpen = true;
     restartTimeOut();
-    if (SSLcheck)
-        m_socket->connectToHostEncrypted(Host, quint16(port));
-    else
-        m_socket->connectToHost(Host, quint16(port));
+    HttpSocket::open(m_socket, Host, port, SSLcheck);
 }
 
 void InfoDownloadSocket::restartTimeOut()
@@ -551,18 +540,13 @@ void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
 void InfoDownloadSocket::MP_Header30X(const QByteArray &header)
 {
     p_RedirectSoce += header;
-    if (RedirectKinsi > 0) {
-        MP_Error(RedirectRefused, 0);
-        return;
-    }
-    if (RedirectCount > 5) {
-        MP_Error(TooManyRedirects, 0);
+    if (const int refused = HttpRedirect::refusal(RedirectKinsi, RedirectCount)) {
+        MP_Error(refused, 0);
         return;
     }
 
-    // The Location header line only; a value ends at its first blank.
-    const QByteArray location = MG_nthField(HttpHeader::parse(header).value("location"), QByteArray(" "), 1);
-    if (location.isEmpty() || HttpHeader::hasControlBytes(location)) {
+    const QByteArray location = HttpRedirect::location(HttpHeader::parse(header));
+    if (location.isEmpty()) {
         MP_Error(BadAddress, 0);
         return;
     }
@@ -576,17 +560,8 @@ void InfoDownloadSocket::MP_Header30X(const QByteArray &header)
     RedirectCount += 1;
     dropConnection();
 
-    if (!Cookie.isEmpty()) {
-        // Cookies an owner listed go on with the first hop as if set by the
-        // address it asked for: only to that host.
-        if (RedirectCount == 1)
-            for (const QString &own : SetCookie)
-                Cookie.append(ORiginalURL + QChar(1) + own);
-        SetCookie = HttpCookies::select(Cookie, target);
-    }
-
-    // Credentials belong to the origin they were given for.
-    if (HttpCookies::originOf(target) != HttpCookies::originOf(ORiginalURL)) {
+    HttpRedirect::carryCookies(Cookie, SetCookie, RedirectCount, ORiginalURL, target);
+    if (!HttpRedirect::keepsCredentials(ORiginalURL, target)) {
         AuthorizationID.clear();
         AuthorizationPass.clear();
         AuthorizationOption = 0;
