@@ -294,21 +294,13 @@ QByteArray DownloadSocket::MP_GET(bool retry)
 {
     HttpRequest::Parts parts;
     parts.body = FormSendText.toUtf8();
-    parts.method = parts.body.isEmpty() ? "GET" : "POST";
     parts.target = URIed::MG_URLEncode(GETurl.toUtf8(), Pref ? Pref->URLEncodeCheck : 0);
     parts.crlf = CRLF;
-
-    if (ResumeCheck) {
-        parts.method = "GET";
-        parts.http11 = true;
-        parts.rangeFrom = ResumeFileSize;
-        parts.connectionClose = true;
-    } else if (HTTP11Check) {
-        parts.http11 = true;
-        if (HTTP11ZeroResume)
-            parts.rangeFrom = 0;
-        parts.connectionClose = true;
-    }
+    parts.http11 = HTTP11Check;
+    parts.zeroRange = HTTP11ZeroResume;
+    if (ResumeCheck)
+        parts.resumeFrom = ResumeFileSize;
+    parts.closeOnResume = true;
 
     // The Host line names the origin server, also through a proxy.
     parts.host = TrueHost;

@@ -10,11 +10,25 @@ QByteArray compose(const Parts &parts)
     QByteArray request;
     const auto line = [&request, &parts](const QByteArray &text) { request += text + parts.crlf; };
 
-    line(parts.method + ' ' + parts.target + (parts.http11 ? " HTTP/1.1" : " HTTP/1.0"));
-    if (parts.rangeFrom)
-        line("Range: bytes=" + QByteArray::number(std::floor(std::max(0.0, *parts.rangeFrom)), 'f', 0) + '-');
-    if (parts.connectionClose)
-        line("Connection: Close");
+    const auto range = [&line](double from) {
+        line("Range: bytes=" + QByteArray::number(std::floor(std::max(0.0, from)), 'f', 0) + '-');
+    };
+    if (parts.resumeFrom) {
+        line("GET " + parts.target + " HTTP/1.1");
+        range(*parts.resumeFrom);
+        if (parts.closeOnResume)
+            line("Connection: Close");
+    } else {
+        const QByteArray method = parts.head ? "HEAD" : parts.body.isEmpty() ? "GET" : "POST";
+        if (parts.http11) {
+            line(method + ' ' + parts.target + " HTTP/1.1");
+            if (parts.zeroRange)
+                range(0);
+            line("Connection: Close");
+        } else {
+            line(method + ' ' + parts.target + " HTTP/1.0");
+        }
+    }
 
     line("Host: " + parts.host.toUtf8());
     const bool custom = parts.customHeaderCheck;

@@ -7,21 +7,25 @@
 
 #include <optional>
 
-// The request the two socket clients write: request line, the lines that go
-// with it, the common header lines in their fixed order, the blank line and
-// any form body. Each client decides the parts in which it differs (method,
-// version, range, the host it names, how its cookie line reads) and passes
-// them in; the order and spelling of the lines are kept here once.
+// The request the two socket clients write: request line, the range and
+// connection lines that go with it, the common header lines in their fixed
+// order, the blank line and any form body. Where the clients differ (a
+// header-only fetch, whether a resumed request asks to close, the host the
+// Host line names, how the cookie line reads) each passes its choice in.
 namespace HttpRequest {
 
 struct Parts
 {
-    QByteArray method = "GET";          // GET, POST or HEAD
     QByteArray target;                  // the request target, already encoded
-    bool http11 = false;                // HTTP/1.1, else HTTP/1.0
-    std::optional<double> rangeFrom;    // "Range: bytes=N-" when set (negative counts as 0)
-    bool connectionClose = false;       // "Connection: Close"
     QByteArray crlf = "\r\n";           // the line ending
+    // The request line: GET, or POST when there is a form body, in HTTP/1.0.
+    bool head = false;                  // HEAD instead of GET or POST
+    bool http11 = false;                // HTTP/1.1, asking the server to close after the answer
+    bool zeroRange = false;             // with http11: "Range: bytes=0-"
+    // A resumed fetch: GET in HTTP/1.1 with "Range: bytes=N-" (negative N
+    // counts as 0), whatever the switches above say.
+    std::optional<double> resumeFrom;
+    bool closeOnResume = false;         // the resumed request asks the server to close too
 
     QString host;                       // the Host line's value
     QString userAgent;

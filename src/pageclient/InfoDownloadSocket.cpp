@@ -282,26 +282,14 @@ void InfoDownloadSocket::MP_GET(bool unauthorizedBefore)
 {
     HttpRequest::Parts parts;
     parts.body = FormSendText.toUtf8();
-    parts.method = parts.body.isEmpty() ? "GET" : "POST";
     parts.target = URIed::MG_URLEncode(GETurl, Pref ? Pref->URLEncodeCheck : 0).toUtf8();
     parts.crlf = CRLF;
-
-    if (ResumeCheck) {
-        // A resumed fetch asks for the rest with a plain GET and leaves the
-        // connection as the server likes.
-        parts.method = "GET";
-        parts.http11 = true;
-        parts.rangeFrom = ResumeFileSize;
-    } else {
-        if (HeaderCheck)
-            parts.method = "HEAD";
-        if (HTTP11Check) {
-            parts.http11 = true;
-            if (HTTP11ZeroResume)
-                parts.rangeFrom = 0;
-            parts.connectionClose = true;
-        }
-    }
+    parts.head = HeaderCheck;
+    parts.http11 = HTTP11Check;
+    parts.zeroRange = HTTP11ZeroResume;
+    // A resumed fetch leaves the connection as the server likes.
+    if (ResumeCheck)
+        parts.resumeFrom = ResumeFileSize;
 
     // Through a proxy the Host line names the proxy.
     parts.host = Host;
