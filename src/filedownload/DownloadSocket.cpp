@@ -4,6 +4,9 @@
 #include "filedownload/DownloadNames.h"
 #include "filedownload/SocketTimeOutTimer.h"
 #include "pageclient/HttpCookies.h"
+#include "pageclient/HttpRedirect.h"
+#include "pageclient/HttpRequest.h"
+#include "pageclient/HttpSocket.h"
 #include "pageclient/InfoDownloadSocket.h"
 #include "pageclient/InfoReception.h"
 #include "util/Kakuchoshi.h"
@@ -14,7 +17,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QSslSocket>
 #include <QUrl>
@@ -59,37 +61,23 @@ DownloadSocket::~DownloadSocket()
     ++m_generation;
     stopWorker();
     delete DownloadStream;
-    m_socket->disconnect(this);
-    m_socket->abort();
+    HttpSocket::detach(m_socket, this);
 }
 
 void DownloadSocket::newSocket()
 {
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-    }
-    m_socket = new QSslSocket(this);
-    // The client speaks to a proxy itself when given one.
-    m_socket->setProxy(QNetworkProxy::NoProxy);
     // What the socket holds unread is bounded; the server waits meanwhile.
-    m_socket->setReadBufferSize(MaxHeldBodyBytes);
-    connect(m_socket, &QSslSocket::connected, this, [this] {
-        if (!SSLcheck)
-            Event_Connected();
-    });
-    connect(m_socket, &QSslSocket::encrypted, this, [this] { Event_Connected(); });
-    connect(m_socket, &QSslSocket::readyRead, this, &DownloadSocket::onReadyRead);
-    connect(m_socket, &QSslSocket::errorOccurred, this, &DownloadSocket::onSocketError);
-    connect(m_socket, &QSslSocket::disconnected, this, &DownloadSocket::onDisconnected);
+    m_socket = HttpSocket::replace(m_socket, this,
+                                   {[this] { return SSLcheck; }, [this] { Event_Connected(); },
+                                    [this] { onReadyRead(); }, [this] { onSocketError(); },
+                                    [this] { onDisconnected(); }},
+                                   MaxHeldBodyBytes);
 }
 
 void DownloadSocket::dropConnection()
 {
     m_connectionOpen = false;
-    if (m_socket->state() != QAbstractSocket::UnconnectedState || m_socket->bytesAvailable() > 0)
-        m_socket->abort();
+    HttpSocket::abort(m_socket);
 }
 
 void DownloadSocket::stopWorker()
@@ -294,74 +282,41 @@ void DownloadSocket::MP_DownloadStart2()
     FirstBuffer.clear();
     SecondBuffer.clear();
     m_header.clear();
-    qint64 port = 80;
-    if (ProxyCheck) {
-        port = ProxyPort;
-    } else if (TruePort > 0) {
-        port = TruePort;
-    } else if (SSLcheck) {
-        TruePort = 443;
-        port = 443;
-    }
+    const quint16 port = HttpSocket::port(ProxyCheck, ProxyPort, TruePort, SSLcheck);
     dropConnection();
     newSocket();
     m_connectionOpen = true;
     armTimeOut();
-    if (SSLcheck)
-        m_socket->connectToHostEncrypted(Host, quint16(port));
-    else
-        m_socket->connectToHost(Host, quint16(port));
+    HttpSocket::open(m_socket, Host, port, SSLcheck);
 }
 
 QByteArray DownloadSocket::MP_GET(bool retry)
 {
-    const QByteArray body = FormSendText.toUtf8();
-    const QByteArray method = body.isEmpty() ? "GET" : "POST";
-    const QByteArray target = URIed::MG_URLEncode(GETurl.toUtf8(), Pref ? Pref->URLEncodeCheck : 0);
+    HttpRequest::Parts parts;
+    parts.body = FormSendText.toUtf8();
+    parts.target = URIed::MG_URLEncode(GETurl.toUtf8(), Pref ? Pref->URLEncodeCheck : 0);
+    parts.crlf = CRLF;
+    parts.http11 = HTTP11Check;
+    parts.zeroRange = HTTP11ZeroResume;
+    if (ResumeCheck)
+        parts.resumeFrom = ResumeFileSize;
+    parts.closeOnResume = true;
 
-    QByteArray request;
-    const auto line = [&request, this](const QByteArray &text) { request += text + CRLF; };
+    // The Host line names the origin server, also through a proxy.
+    parts.host = TrueHost;
+    parts.userAgent = UserAgent;
+    parts.referer = Referer;
+    parts.customHeaderCheck = CustomHeaderCheck;
+    parts.customHeader = CustomHeader;
+    parts.customHeaderUse = CustomHeaderUse;
+    parts.cookie = HttpCookies::requestValue(SetCookie);
+    parts.authorizationID = AuthorizationID;
+    parts.authorizationPass = AuthorizationPass;
+    parts.authorize = HttpRequest::sendsCredentials(AuthorizationOption, retry);
 
-    if (ResumeCheck) {
-        line("GET " + target + " HTTP/1.1");
-        line("Range: bytes=" + QByteArray::number(std::floor(std::max(0.0, ResumeFileSize)), 'f', 0) + '-');
-        line("Connection: Close");
-    } else if (HTTP11Check) {
-        line(method + ' ' + target + " HTTP/1.1");
-        if (HTTP11ZeroResume)
-            line("Range: bytes=0-");
-        line("Connection: Close");
-    } else {
-        line(method + ' ' + target + " HTTP/1.0");
-    }
-    line("Host: " + TrueHost.toUtf8());
-    if (!UserAgent.isEmpty() && (!CustomHeaderCheck || CustomHeaderUse.value(0)))
-        line("User-Agent: " + UserAgent.toUtf8());
-    if (!CustomHeaderCheck)
-        line("Accept-Language: ja,en-us");
-    else if (CustomHeaderUse.value(3))
-        line(CustomHeader.value(3).toUtf8());
-    if (CustomHeaderCheck) {
-        for (const int slot : {2, 4, 5, 6, 7})
-            if (CustomHeaderUse.value(slot))
-                line(CustomHeader.value(slot).toUtf8());
-    }
-    if (!Referer.isEmpty() && (!CustomHeaderCheck || CustomHeaderUse.value(1)))
-        line("Referer: " + Referer.toUtf8());
-    const QByteArray cookies = HttpCookies::requestValue(SetCookie);
-    if (!cookies.isEmpty())
-        line("Cookie: " + cookies);
-    if (!AuthorizationPass.isEmpty() && (AuthorizationOption == 1 || (AuthorizationOption == 0 && retry)))
-        line("Authorization: Basic " + (AuthorizationID + u':' + AuthorizationPass).toUtf8().toBase64());
-    if (!body.isEmpty()) {
-        line("Content-Type: application/x-www-form-urlencoded");
-        line("Content-Length: " + QByteArray::number(body.size()));
-    }
-    request += CRLF;
-    if (!body.isEmpty()) {
-        request += body;
+    const QByteArray request = HttpRequest::compose(parts);
+    if (!parts.body.isEmpty())
         FormSendText.clear();
-    }
     if (m_socket->state() == QAbstractSocket::ConnectedState)
         m_socket->write(request);
     return request;
@@ -396,11 +351,7 @@ void DownloadSocket::onReadyRead()
 
 void DownloadSocket::onSocketError()
 {
-    if (!m_connectionOpen)
-        return;
-    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
-        onDisconnected();
-    else
+    if (m_connectionOpen)
         Event_Error(int(m_socket->error()) + 1000);
 }
 
@@ -612,17 +563,13 @@ void DownloadSocket::MP_Header206(const HttpHeader::Head &head)
 
 void DownloadSocket::MP_Header30X(const HttpHeader::Head &head)
 {
-    if (RedirectKinsi > 0) {
-        MP_Error(RedirectRefused, 0);
+    if (const int refused = HttpRedirect::refusal(RedirectKinsi, RedirectCount)) {
+        MP_Error(refused, 0);
         return;
     }
-    if (RedirectCount > 5) {
-        MP_Error(TooManyRedirects, 0);
-        return;
-    }
-    const QByteArray location = myNTFCF::MG_nthField(head.value("location"), QByteArray(" "), 1);
-    if (location.isEmpty() || HttpHeader::hasControlBytes(location)
-        || location.toLower().startsWith("ftp://")) {
+    // The file client follows http(s) hops only.
+    const QByteArray location = HttpRedirect::location(head);
+    if (location.isEmpty() || location.toLower().startsWith("ftp://")) {
         MP_Error(BadAddress, 0);
         return;
     }
@@ -641,16 +588,8 @@ void DownloadSocket::MP_Header30X(const HttpHeader::Head &head)
     HttpCookies::collect(Cookie, OriginalURL, head);
     RedirectCount += 1;
     dropConnection();
-    if (!Cookie.isEmpty()) {
-        // The owner's cookies go on with the first hop as if set by the
-        // address it asked for: only to that host.
-        if (RedirectCount == 1)
-            for (const QString &own : std::as_const(SetCookie))
-                Cookie.append(OriginalURL + QChar(1) + own);
-        SetCookie = HttpCookies::select(Cookie, target);
-    }
-    // Credentials belong to the origin they were given for.
-    if (HttpCookies::originOf(target) != HttpCookies::originOf(OriginalURL)) {
+    HttpRedirect::carryCookies(Cookie, SetCookie, RedirectCount, OriginalURL, target);
+    if (!HttpRedirect::keepsCredentials(OriginalURL, target)) {
         AuthorizationID.clear();
         AuthorizationPass.clear();
         AuthorizationOption = 0;

@@ -4,6 +4,7 @@
 #include "filedownload/SocketTimeOutTimer.h"
 #include "pageclient/ChunkDecoder.h"
 #include "pageclient/HttpHeader.h"
+#include "pageclient/HttpSocket.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -38,28 +39,12 @@ class DownloadSocket : public QObject
     Q_OBJECT
 
 public:
-    enum ErrorCode {
-        LengthUnknown = 0,       // a 206 answer without Content-Length, a Content-Length that is no number
-        LengthMismatch = 1,      // the body is not what its header announced (short, cut, malformed, misplaced range)
-        BadAddress = 2,
-        NoFolder = 3,
-        NoFile = 4,              // the target cannot be created, opened or written
-        StatusNotHandled = 5,
-        SameFileExists = 6,
-        BadRequest = 7,
-        Forbidden = 8,
-        NotFound = 9,
-        ProxyIncomplete = 10,
-        TimedOut = 11,
-        SizeRestricted = 12,
-        RedirectRefused = 13,
-        AuthorizationFailed = 14,
-        ChecksumFailed = 15,
-        TooManyRedirects = 16,
-        SocketFailure = 17,
-    };
+    // Failure codes raised through DownloadError, numbered alike in both
+    // socket clients.
+    using ErrorCode = HttpSocket::ErrorCode;
+    using enum HttpSocket::ErrorCode;
     // The socket error code that means the peer closed the connection.
-    static constexpr int PeerClosed = 102;
+    static constexpr int PeerClosed = HttpSocket::PeerClosed;
     // Bounds of what the client holds in memory.
     static constexpr qsizetype MaxHeaderBytes = 64 * 1024;
     static constexpr qsizetype MaxHeldBodyBytes = 4 * 1024 * 1024;

@@ -3,6 +3,9 @@
 #include "app/prefa.h"
 #include "pageclient/HttpCookies.h"
 #include "pageclient/HttpHeader.h"
+#include "pageclient/HttpRedirect.h"
+#include "pageclient/HttpRequest.h"
+#include "pageclient/HttpSocket.h"
 #include "mainwindow/ModeTimer.h"
 #include "util/Kakuchoshi.h"
 #include "util/URIed.h"
@@ -10,7 +13,6 @@
 #include "util/myNTFCF.h"
 #include "util/myglobal.h"
 
-#include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QSslSocket>
 
@@ -102,8 +104,7 @@ InfoDownloadSocket::~InfoDownloadSocket()
 {
     ++m_generation;
     m_connectionOpen = false;
-    m_socket->disconnect(this);
-    m_socket->abort();
+    HttpSocket::detach(m_socket, this);
 }
 
 // Every connection gets a socket of its own, so that nothing an earlier
@@ -111,23 +112,10 @@ InfoDownloadSocket::~InfoDownloadSocket()
 // reach the next one.
 void InfoDownloadSocket::newSocket()
 {
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-    }
-    m_socket = new QSslSocket(this);
-    // The client speaks to a proxy itself when given one; the system's proxy
-    // settings do not apply.
-    m_socket->setProxy(QNetworkProxy::NoProxy);
-    connect(m_socket, &QSslSocket::connected, this, [this] {
-        if (!SSLcheck)
-            Event_Connected();
-    });
-    connect(m_socket, &QSslSocket::encrypted, this, [this] { Event_Connected(); });
-    connect(m_socket, &QSslSocket::readyRead, this, &InfoDownloadSocket::onReadyRead);
-    connect(m_socket, &QSslSocket::errorOccurred, this, &InfoDownloadSocket::onSocketError);
-    connect(m_socket, &QSslSocket::disconnected, this, &InfoDownloadSocket::onDisconnected);
+    m_socket = HttpSocket::replace(m_socket, this,
+                                   {[this] { return SSLcheck; }, [this] { Event_Connected(); },
+                                    [this] { onReadyRead(); }, [this] { onSocketError(); },
+                                    [this] { onDisconnected(); }});
 }
 
 // ---------------------------------------------------------------- reset
@@ -176,8 +164,7 @@ void InfoDownloadSocket::dropConnection()
 {
     m_connectionOpen = false;
     m_timeOut->setMode(ModeTimer::Off);
-    if (m_socket->state() != QAbstractSocket::UnconnectedState || m_socket->bytesAvailable() > 0)
-        m_socket->abort();
+    HttpSocket::abort(m_socket);
 }
 
 // ---------------------------------------------------------------- start
@@ -270,26 +257,14 @@ void InfoDownloadSocket::MP_DownloadStart(const QString &url, const QString &fol
 
 void InfoDownloadSocket::MP_DownloadStart2(const QString &)
 {
-    qint64 port = 80;
-    if (ProxyCheck) {
-        port = ProxyPort;
-    } else if (TruePort >= 1) {
-        port = TruePort;
-    } else if (SSLcheck) {
-        TruePort = 443;
-        port = 443;
-    }
-
+    const quint16 port = HttpSocket::port(ProxyCheck, ProxyPort, TruePort, SSLcheck);
     dropConnection();
     newSocket();
     p_ConnectTime += 1;
     m_reception.beginAnswer();
     m_connectionOpen = true;
     restartTimeOut();
-    if (SSLcheck)
-        m_socket->connectToHostEncrypted(Host, quint16(port));
-    else
-        m_socket->connectToHost(Host, quint16(port));
+    HttpSocket::open(m_socket, Host, port, SSLcheck);
 }
 
 void InfoDownloadSocket::restartTimeOut()
@@ -305,65 +280,34 @@ void InfoDownloadSocket::restartTimeOut()
 
 void InfoDownloadSocket::MP_GET(bool unauthorizedBefore)
 {
-    const QByteArray body = FormSendText.toUtf8();
-    const QByteArray method = body.isEmpty() ? "GET" : "POST";
-    const QByteArray target = URIed::MG_URLEncode(GETurl, Pref ? Pref->URLEncodeCheck : 0).toUtf8();
+    HttpRequest::Parts parts;
+    parts.body = FormSendText.toUtf8();
+    parts.target = URIed::MG_URLEncode(GETurl, Pref ? Pref->URLEncodeCheck : 0).toUtf8();
+    parts.crlf = CRLF;
+    parts.head = HeaderCheck;
+    parts.http11 = HTTP11Check;
+    parts.zeroRange = HTTP11ZeroResume;
+    // A resumed fetch leaves the connection as the server likes.
+    if (ResumeCheck)
+        parts.resumeFrom = ResumeFileSize;
 
-    QByteArray request;
-    const auto line = [&request, this](const QByteArray &text) { request += text + CRLF; };
+    // Through a proxy the Host line names the proxy.
+    parts.host = Host;
+    parts.userAgent = UserAgent;
+    parts.referer = Referer;
+    parts.customHeaderCheck = CustomHeaderCheck;
+    parts.customHeader = CustomHeader;
+    parts.customHeaderUse = CustomHeaderUse;
+    // Every listed cookie's first field as it stands, each followed by "; ".
+    for (const QString &entry : std::as_const(SetCookie))
+        parts.cookie += MG_nthField(entry, QStringLiteral(";"), 1).toUtf8() + "; ";
+    parts.authorizationID = AuthorizationID;
+    parts.authorizationPass = AuthorizationPass;
+    parts.authorize = HttpRequest::sendsCredentials(AuthorizationOption, unauthorizedBefore);
 
-    if (ResumeCheck) {
-        line("GET " + target + " HTTP/1.1");
-        line("Range: bytes=" + QByteArray::number(std::floor(std::max(0.0, ResumeFileSize)), 'f', 0) + '-');
-    } else if (HeaderCheck && HTTP11Check) {
-        line("HEAD " + target + " HTTP/1.1");
-        if (HTTP11ZeroResume)
-            line("Range: bytes=0-");
-        line("Connection: Close");
-    } else if (HeaderCheck) {
-        line("HEAD " + target + " HTTP/1.0");
-    } else if (HTTP11Check) {
-        line(method + ' ' + target + " HTTP/1.1");
-        if (HTTP11ZeroResume)
-            line("Range: bytes=0-");
-        line("Connection: Close");
-    } else {
-        line(method + ' ' + target + " HTTP/1.0");
-    }
-
-    line("Host: " + Host.toUtf8());
-    if (!UserAgent.isEmpty() && (!CustomHeaderCheck || CustomHeaderUse.value(0)))
-        line("User-Agent: " + UserAgent.toUtf8());
-    if (!CustomHeaderCheck)
-        line("Accept-Language: ja,en-us");
-    else if (CustomHeaderUse.value(3))
-        line(CustomHeader.value(3).toUtf8());
-    if (CustomHeaderCheck) {
-        for (const int slot : {2, 4, 5, 6, 7})
-            if (CustomHeaderUse.value(slot))
-                line(CustomHeader.value(slot).toUtf8());
-    }
-    if (!Referer.isEmpty() && (!CustomHeaderCheck || CustomHeaderUse.value(1)))
-        line("Referer: " + Referer.toUtf8());
-    if (!SetCookie.isEmpty()) {
-        QByteArray cookies = "Cookie: ";
-        for (const QString &entry : SetCookie)
-            cookies += MG_nthField(entry, QStringLiteral(";"), 1).toUtf8() + "; ";
-        line(cookies);
-    }
-    if (!AuthorizationPass.isEmpty()
-        && (AuthorizationOption == 1 || (AuthorizationOption == 0 && unauthorizedBefore))) {
-        line("Authorization: Basic " + (AuthorizationID + u':' + AuthorizationPass).toUtf8().toBase64());
-    }
-    if (!body.isEmpty()) {
-        line("Content-Type: application/x-www-form-urlencoded");
-        line("Content-Length: " + QByteArray::number(body.size()));
-    }
-    request += CRLF;
-    if (!body.isEmpty()) {
-        request += body;
+    const QByteArray request = HttpRequest::compose(parts);
+    if (!parts.body.isEmpty())
         FormSendText.clear();
-    }
 
     const quint64 generation = m_generation;
     emit Get(request);
@@ -447,11 +391,7 @@ void InfoDownloadSocket::Event_DataAvailable(const QByteArray &packet)
 
 void InfoDownloadSocket::onSocketError()
 {
-    if (!m_connectionOpen)
-        return;
-    if (m_socket->error() == QAbstractSocket::RemoteHostClosedError)
-        onDisconnected();
-    else
+    if (m_connectionOpen)
         Event_Error(103);
 }
 
@@ -588,18 +528,13 @@ void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
 void InfoDownloadSocket::MP_Header30X(const QByteArray &header)
 {
     p_RedirectSoce += header;
-    if (RedirectKinsi > 0) {
-        MP_Error(RedirectRefused, 0);
-        return;
-    }
-    if (RedirectCount > 5) {
-        MP_Error(TooManyRedirects, 0);
+    if (const int refused = HttpRedirect::refusal(RedirectKinsi, RedirectCount)) {
+        MP_Error(refused, 0);
         return;
     }
 
-    // The Location header line only; a value ends at its first blank.
-    const QByteArray location = MG_nthField(HttpHeader::parse(header).value("location"), QByteArray(" "), 1);
-    if (location.isEmpty() || HttpHeader::hasControlBytes(location)) {
+    const QByteArray location = HttpRedirect::location(HttpHeader::parse(header));
+    if (location.isEmpty()) {
         MP_Error(BadAddress, 0);
         return;
     }
@@ -613,17 +548,8 @@ void InfoDownloadSocket::MP_Header30X(const QByteArray &header)
     RedirectCount += 1;
     dropConnection();
 
-    if (!Cookie.isEmpty()) {
-        // Cookies an owner listed go on with the first hop as if set by the
-        // address it asked for: only to that host.
-        if (RedirectCount == 1)
-            for (const QString &own : SetCookie)
-                Cookie.append(ORiginalURL + QChar(1) + own);
-        SetCookie = HttpCookies::select(Cookie, target);
-    }
-
-    // Credentials belong to the origin they were given for.
-    if (HttpCookies::originOf(target) != HttpCookies::originOf(ORiginalURL)) {
+    HttpRedirect::carryCookies(Cookie, SetCookie, RedirectCount, ORiginalURL, target);
+    if (!HttpRedirect::keepsCredentials(ORiginalURL, target)) {
         AuthorizationID.clear();
         AuthorizationPass.clear();
         AuthorizationOption = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pageclient/HttpSocket.h"
 #include "pageclient/InfoReception.h"
 
 #include <QByteArray>
@@ -27,25 +28,12 @@ class InfoDownloadSocket : public QObject
     Q_OBJECT
 
 public:
-    // Failure codes raised through DownloadError (numbered like the
-    // download-to-file client's).
-    enum ErrorCode {
-        BadAddress = 2,         // not http(s), no path, no usable Location, unknown redirect scheme
-        StatusNotHandled = 5,
-        RangeNotSatisfiable = 6,
-        BadRequest = 7,
-        Forbidden = 8,
-        NotFound = 9,
-        ProxyIncomplete = 10,
-        TimedOut = 11,
-        SizeRestricted = 12,
-        RedirectRefused = 13,
-        AuthorizationFailed = 14,
-        TooManyRedirects = 16,
-        SocketFailure = 17,
-    };
+    // Failure codes raised through DownloadError, numbered alike in both
+    // socket clients.
+    using ErrorCode = HttpSocket::ErrorCode;
+    using enum HttpSocket::ErrorCode;
     // The socket error code that means the peer closed the connection.
-    static constexpr int PeerClosed = 102;
+    static constexpr int PeerClosed = HttpSocket::PeerClosed;
 
     explicit InfoDownloadSocket(QObject *parent = nullptr);
     ~InfoDownloadSocket() override;
