@@ -161,6 +161,7 @@ void DownloadSocket::MP_Initialize()
     m_header.clear();
     m_bodyOffset = 0;
     m_lengthKnown = false;
+    m_answerEnd = 0;
     m_peerClosed = false;
     m_ownsTarget = false;
     m_newName = false;
@@ -506,6 +507,7 @@ void DownloadSocket::MP_Header200(const HttpHeader::Head &head, const QByteArray
     } else {
         m_lengthKnown = announced == HttpHeader::Head::Length::Valid;
         TotalFileSize = m_lengthKnown ? double(length) : -1;
+        m_answerEnd = TotalFileSize;
     }
     if ((ChunkCheck || m_lengthKnown) && DownloadRestriction > 0 && TotalFileSize <= DownloadRestriction) {
         MP_Error(SizeRestricted, 0);
@@ -535,24 +537,32 @@ void DownloadSocket::MP_Header206(const HttpHeader::Head &head)
     // "bytes first-last/total": the part must start where the file ends.
     const QByteArray range = head.value("content-range");
     const QByteArray spec = myNTFCF::MG_nthField(range, QByteArray(" "), 2);
-    const qint64 first = InfoReception::leadingNumber(spec);
-    const qint64 last = InfoReception::leadingNumber(myNTFCF::MG_nthField(spec, QByteArray("-"), 2));
+    const QList<QByteArray> span = myNTFCF::MG_nthField(spec, QByteArray("/"), 1).split('-');
     const QByteArray totalText = myNTFCF::MG_nthField(spec, QByteArray("/"), 2);
+    bool firstOk = false;
+    bool lastOk = false;
+    const qint64 first = HttpHeader::wholeNumber(span.first(), &firstOk);
+    const qint64 last = HttpHeader::wholeNumber(span.last(), &lastOk);
     const qint64 expected = ResumeCheck ? qint64(ResumeFileSize) : 0;
-    const bool wellFormed = range.toLower().startsWith("bytes ") && !spec.isEmpty() && spec.at(0) >= '0'
-                            && spec.at(0) <= '9' && last >= first && last - first + 1 == length;
+    const bool wellFormed = range.toLower().startsWith("bytes ") && span.size() == 2 && firstOk && lastOk
+                            && last >= first && last - first + 1 == length;
     if (!wellFormed || first != expected) {
         MP_Error(LengthMismatch, 0);
         return;
     }
-    const qint64 total = totalText == "*" ? first + length : InfoReception::leadingNumber(totalText);
-    if (total < first + length) {
+    // The number after "/" is the whole file's size: the transfer is complete
+    // only once the file holds that much. "*" (size unknown) counts this part
+    // as the file's end.
+    bool totalOk = totalText == "*";
+    const qint64 total = totalOk ? first + length : HttpHeader::wholeNumber(totalText, &totalOk);
+    if (!totalOk || total < first + length) {
         MP_Error(LengthMismatch, 0);
         return;
     }
     ChunkCheck = false;
     m_lengthKnown = true;
-    TotalFileSize = double(first + length);
+    m_answerEnd = double(first + length);
+    TotalFileSize = double(total);
     TrueDownloadCheck = true;
     if (ResumeCheck && !DownloadItem.isEmpty()) {
         openTarget();

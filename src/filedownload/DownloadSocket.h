@@ -187,6 +187,7 @@ private:
     QByteArray m_header;               // bytes of an answer whose header is incomplete
     qsizetype m_bodyOffset = 0;        // where the body starts in FirstBuffer
     bool m_lengthKnown = false;        // the answer announced its length
+    double m_answerEnd = 0;            // with it: the file's size once this answer's body is in
     bool m_peerClosed = false;         // the server closed while the target was prepared
     bool m_ownsTarget = false;         // this transfer created or rewrote the target
     bool m_newName = false;            // the same-name policy chose a new name

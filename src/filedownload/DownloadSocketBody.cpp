@@ -164,7 +164,7 @@ void DownloadSocket::MP_FileSave(const QByteArray &data)
     // Bytes beyond the announced length are not part of the file.
     QByteArray bytes = data;
     if (m_lengthKnown) {
-        const double room = TotalFileSize - (savedBytes() + double(FileBuffer.size()));
+        const double room = m_answerEnd - (savedBytes() + double(FileBuffer.size()));
         if (room < double(bytes.size()))
             bytes.truncate(qsizetype(std::max(0.0, room)));
     }
@@ -176,7 +176,12 @@ void DownloadSocket::MP_FileSave(const QByteArray &data)
             return;
         FileBuffer.clear();
     }
-    if (m_lengthKnown && TotalSaveSize >= TotalFileSize) {
+    if (m_lengthKnown && TotalSaveSize >= m_answerEnd) {
+        if (TotalSaveSize < TotalFileSize) {
+            // The answer's part is in, yet the file is not whole.
+            MP_Error(LengthMismatch, 0);
+            return;
+        }
         if (!MP_LastFileSave())
             return;
         emit I_FileSize(TotalFileSize, TotalSaveSize);

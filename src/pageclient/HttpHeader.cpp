@@ -21,6 +21,14 @@ qint64 digitsValue(const QByteArray &text, bool *ok)
     return value;
 }
 
+bool allDigits(const QByteArray &text)
+{
+    for (const char c : text)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
 } // namespace
 
 bool Head::has(const QByteArray &name) const
@@ -60,23 +68,48 @@ bool Head::chunked() const
 Head::Length Head::contentLength(qint64 *value) const
 {
     *value = 0;
+    Length found = Length::Absent;
     for (const Line &line : lines) {
         if (line.name != "content-length")
             continue;
-        bool ok = false;
-        const qint64 number = digitsValue(line.value, &ok);
-        if (!ok)
-            return Length::Invalid;
-        *value = number;
-        return Length::Valid;
+        for (const QByteArray &member : line.value.split(',')) {
+            const QByteArray digits = member.trimmed();
+            bool ok = false;
+            const qint64 number = wholeNumber(digits, &ok);
+            if (!ok || (found == Length::Valid && number != *value)) {
+                *value = 0;
+                return Length::Invalid;
+            }
+            *value = number;
+            found = Length::Valid;
+        }
     }
-    return Length::Absent;
+    return found;
 }
 
-qsizetype end(const QByteArray &bytes)
+qint64 wholeNumber(const QByteArray &digits, bool *ok)
 {
-    const qsizetype blank = bytes.indexOf("\r\n\r\n");
-    return blank < 0 ? -1 : blank + 4;
+    const qint64 number = digitsValue(digits, ok);
+    *ok = *ok && allDigits(digits);
+    return *ok ? number : 0;
+}
+
+qsizetype end(const QByteArray &bytes, qsizetype from)
+{
+    for (qsizetype lf = bytes.indexOf('\n', from); lf >= 0; lf = bytes.indexOf('\n', lf + 1)) {
+        // A line of nothing, or of a lone CR, ends the block.
+        if (lf + 1 < bytes.size() && bytes.at(lf + 1) == '\n')
+            return lf + 2;
+        if (lf + 2 < bytes.size() && bytes.at(lf + 1) == '\r' && bytes.at(lf + 2) == '\n')
+            return lf + 3;
+    }
+    return -1;
+}
+
+QByteArray body(const QByteArray &bytes)
+{
+    const qsizetype start = end(bytes);
+    return start < 0 ? QByteArray() : bytes.mid(start);
 }
 
 Head parse(const QByteArray &header)
@@ -89,9 +122,19 @@ Head parse(const QByteArray &header)
     bool ok = false;
     head.minorVersion = int(digitsValue(statusLine.mid(7, 1), &ok));
     head.status = int(digitsValue(statusLine.mid(9, 3), &ok));
+    bool continuable = false;  // the line before was a field that a folded line may continue
     for (qsizetype i = 1; i < raw.size(); ++i) {
         const QByteArray &line = raw.at(i);
+        if (!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t')) {
+            const QByteArray more = line.trimmed();
+            if (continuable && !more.isEmpty()) {
+                QByteArray &value = head.lines.last().value;
+                value = value.isEmpty() ? more : value + ' ' + more;
+            }
+            continue;
+        }
         const qsizetype colon = line.indexOf(':');
+        continuable = colon > 0;
         if (colon <= 0)
             continue;
         head.lines.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});

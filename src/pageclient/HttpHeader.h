@@ -29,16 +29,30 @@ struct Head
     bool chunked() const;
 
     enum class Length { Absent, Valid, Invalid };
-    // The first Content-Length: Absent, Valid with its value, or Invalid
-    // (no leading digit, or too large to hold).
+    // The body length the Content-Length lines announce: Absent, Valid with
+    // its value, or Invalid. Every line, and every member of a list within a
+    // line, must be digits alone and all must agree; anything else (no digit,
+    // trailing bytes, two different numbers, a value too large to hold) makes
+    // the answer unusable.
     Length contentLength(qint64 *value) const;
 };
 
-// Where the header block ends in the bytes (just past its blank line), or -1
-// while the blank line has not arrived.
-qsizetype end(const QByteArray &bytes);
+// The number the bytes hold when they are decimal digits alone (and fit);
+// ok false otherwise.
+qint64 wholeNumber(const QByteArray &digits, bool *ok);
+
+// Where the header block ends in the bytes, searched from `from`: just past
+// its blank line, or -1 while the blank line has not arrived. Lines end at LF,
+// with or without a CR before it, so LF LF, CR LF LF, LF CR LF and
+// CR LF CR LF all end the block, the way parse() splits it.
+qsizetype end(const QByteArray &bytes, qsizetype from = 0);
+
+// The bytes after the header block; empty while it has not ended.
+QByteArray body(const QByteArray &bytes);
 
 // Reads a header block: status line first, then one header line per line.
+// A line that begins with a blank continues the line before it (its value
+// goes on after one blank), so it never stands as a field of its own.
 Head parse(const QByteArray &header);
 
 // True when the value holds a byte that must never be written back into a

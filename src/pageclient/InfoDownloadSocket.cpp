@@ -474,6 +474,12 @@ void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
 {
     addCookies(header);
     const HttpHeader::Head head = HttpHeader::parse(header);
+    qint64 length = 0;
+    if (!m_reception.chunked() && head.contentLength(&length) == HttpHeader::Head::Length::Invalid) {
+        // Lengths that disagree or carry more than digits: nothing tells where the body ends.
+        MP_Error(LengthUnknown, 0);
+        return;
+    }
 
     if (status == 200) {
         if (head.has("content-disposition")) {

@@ -54,9 +54,9 @@ InfoReception::Step InfoReception::feed(const QByteArray &packet, bool keepText)
         m_phase = Phase::Body;
         m_bodyStart = m_answerStart;
     } else {
-        const qsizetype blank = p_Buffer.indexOf("\r\n\r\n", m_answerStart);
-        if (blank >= 0) {
-            m_bodyStart = blank + 4;
+        const qsizetype headerEnd = HttpHeader::end(p_Buffer, m_answerStart);
+        if (headerEnd >= 0) {
+            m_bodyStart = headerEnd;
             HeaderSoce = p_Buffer.mid(m_answerStart, m_bodyStart - m_answerStart);
             m_pendingBody = p_Buffer.mid(m_bodyStart);
             step.header = true;

@@ -8,6 +8,7 @@
 #include "app/Hosts.h"
 #include "app/prefa.h"
 #include "mainwindow/TabPanel.h"
+#include "pageclient/HttpHeader.h"
 #include "pageclient/InfoDownloadSocket.h"
 #include "util/URIed.h"
 #include "util/UserAgent.h"
@@ -93,7 +94,7 @@ void Window1::InfoDownloadSocket4_Soce(const QByteArray &text)
 {
     // The reply's body: service code, latest build (three digits) and queue
     // maximum on its first line, a message on its second.
-    const QByteArray body = myNTFCF::MG_nthField(text, QByteArray("\r\n\r\n"), 2);
+    const QByteArray body = myNTFCF::MG_nthField(HttpHeader::body(text), QByteArray("\r\n\r\n"), 1);
     const QByteArray code = body.left(1);
     const qint64 latest = InfoReception::leadingNumber(body.mid(1, 3));
     const QString message = QString::fromUtf8(myNTFCF::MG_nthField(body, QByteArray("\n"), 2));

@@ -5,6 +5,7 @@
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
 #include "mainwindow/URLConnection.h"
+#include "pageclient/HttpHeader.h"
 #include "search/NarouAPI.h"
 #include "search/SakuhinInfoURLConnection.h"
 #include "search/SearchRequests.h"
@@ -141,9 +142,9 @@ void Window1::InfoDownloadSocket2_Soce(const QByteArray &text)
 {
     // Nothing starts this client; a response would still be read like the
     // lookup connection's answer.
-    const qsizetype end = text.indexOf("\r\n\r\n");
+    const qsizetype end = HttpHeader::end(text);
     if (end >= 0)
-        MP_GetInfo(QString::fromUtf8(text.mid(end + 4)));
+        MP_GetInfo(QString::fromUtf8(text.mid(end)));
 }
 
 void Window1::MP_GetInfo(const QString &body)
