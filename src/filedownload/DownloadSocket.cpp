@@ -536,16 +536,17 @@ void DownloadSocket::MP_Header206(const HttpHeader::Head &head)
     }
     // "bytes first-last/total": the part must start where the file ends.
     const QByteArray range = head.value("content-range");
-    const QByteArray spec = myNTFCF::MG_nthField(range, QByteArray(" "), 2);
-    const QList<QByteArray> span = myNTFCF::MG_nthField(spec, QByteArray("/"), 1).split('-');
-    const QByteArray totalText = myNTFCF::MG_nthField(spec, QByteArray("/"), 2);
+    const QByteArray spec = range.mid(6).trimmed();
+    const qsizetype slash = spec.indexOf('/');
+    const QList<QByteArray> span = spec.left(slash).split('-');
+    const QByteArray totalText = slash < 0 ? QByteArray() : spec.mid(slash + 1);
     bool firstOk = false;
     bool lastOk = false;
     const qint64 first = HttpHeader::wholeNumber(span.first(), &firstOk);
     const qint64 last = HttpHeader::wholeNumber(span.last(), &lastOk);
     const qint64 expected = ResumeCheck ? qint64(ResumeFileSize) : 0;
-    const bool wellFormed = range.toLower().startsWith("bytes ") && span.size() == 2 && firstOk && lastOk
-                            && last >= first && last - first + 1 == length;
+    const bool wellFormed = range.toLower().startsWith("bytes ") && slash > 0 && span.size() == 2 && firstOk
+                            && lastOk && last >= first && last - first + 1 == length;
     if (!wellFormed || first != expected) {
         MP_Error(LengthMismatch, 0);
         return;

@@ -20,7 +20,12 @@
 // was (its announced length reached, its chunked body ended, or else the
 // server closed) and then holds what was reported; a failure other than
 // under the resume policy leaves no file that was not there before; nothing
-// is written outside the download folder.
+// is written outside the download folder. Against a plain reading of the
+// answer whose body made the file (its header ends at the first empty line,
+// LF with or without CR): a file reported complete holds the whole file's
+// size that answer's header announced (Content-Length, or the total of a
+// 206's Content-Range), and a header without Content-Length announces no
+// size, whatever its body holds.
 
 #include "filedownload/DownloadSocket.h"
 
@@ -64,6 +69,41 @@ struct Client : DownloadSocket
 {
     bool chunked() const { return ChunkCheck; }
 };
+
+// The header lines of an answer read plainly: lower-case name and trimmed
+// value of every line up to the first empty one; folded lines are no fields.
+struct PlainHeader
+{
+    bool ended = false;
+    int status = 0;
+    QList<std::pair<QByteArray, QByteArray>> fields;
+
+    QList<QByteArray> values(const QByteArray &name) const
+    {
+        QList<QByteArray> found;
+        for (const auto &field : fields)
+            if (field.first == name)
+                found << field.second;
+        return found;
+    }
+};
+
+PlainHeader readPlainHeader(const QByteArray &answer)
+{
+    PlainHeader header;
+    const QList<QByteArray> lines = answer.split('\n');
+    header.status = lines.first().mid(9, 3).toInt();
+    for (qsizetype i = 1; i < lines.size() - 1 && !header.ended; ++i) {
+        QByteArray line = lines.at(i);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        header.ended = line.isEmpty();
+        const qsizetype colon = line.indexOf(':');
+        if (!header.ended && colon > 0 && line.at(0) != ' ' && line.at(0) != '\t')
+            header.fields.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+    }
+    return header;
+}
 
 void ensureApplication()
 {
@@ -126,10 +166,13 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
     double saved = -1;
     bool chunked = false;
     QString completedItem;
+    qsizetype next = 0;         // the answer to feed next
+    QByteArray source;          // the answer whose body goes into the file
     QObject::connect(&client, &DownloadSocket::I_DownloadStart, &client,
                      [&](double total, double resume, const QString &name) {
                          FUZZ_CHECK(!ended);
                          announced = total;
+                         source = answers.value(next - 1);
                          outcome.events << QStringLiteral("I_DownloadStart %1 %2 %3").arg(total).arg(resume).arg(name);
                      });
     QObject::connect(&client, &DownloadSocket::DownloadComplete, &client, [&](bool pending, double bytes) {
@@ -180,7 +223,6 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
             ++resumed;
     };
 
-    qsizetype next = 0;
     while (!ended) {
         const qint64 on = connection();
         if (next >= answers.size()) {
@@ -236,6 +278,19 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
             FUZZ_CHECK(saved == announced);
         else if (!chunked)
             FUZZ_CHECK(closed);
+        const PlainHeader header = readPlainHeader(source);
+        FUZZ_CHECK(header.ended);
+        if (header.values("transfer-encoding").isEmpty()) {
+            const QList<QByteArray> lengths = header.values("content-length");
+            const QByteArray range = header.values("content-range").value(0);
+            const QByteArray total = range.mid(range.lastIndexOf('/') + 1);
+            if (header.status == 206 && total != "*")
+                FUZZ_CHECK(saved == total.toDouble());
+            else if (lengths.isEmpty())
+                FUZZ_CHECK(announced == -1);
+            else
+                FUZZ_CHECK(saved == lengths.first().split(',').first().trimmed().toDouble());
+        }
     } else if (options.sameFileName != 0) {
         // Every file left is one that was there before, untouched.
         for (auto it = outcome.files.cbegin(); it != outcome.files.cend(); ++it)

@@ -8,7 +8,9 @@
 // The answer read in packets must give what it gives read in one packet: the
 // same status and header, and the same text, except that a body with an
 // announced length ends with the packet that completes it, so its split text
-// may stop short of the one-packet text.
+// may stop short of the one-packet text. The first answer's header is
+// exactly the bytes up to its first empty line (LF with or without CR), so
+// no header field ever comes from body bytes.
 
 #include "pageclient/InfoReception.h"
 
@@ -27,6 +29,18 @@ struct Outcome
     bool lengthBound = false;
 };
 
+// Where a plain reading ends the header that starts the bytes: just past the
+// first line that is empty or a lone CR; -1 when there is none.
+qsizetype plainHeaderEnd(const QByteArray &bytes)
+{
+    qsizetype start = 0;
+    for (qsizetype lf = bytes.indexOf('\n'); lf >= 0; lf = bytes.indexOf('\n', start)) {
+        if (start > 0 && (lf == start || (lf == start + 1 && bytes.at(start) == '\r')))
+            return lf + 1;
+        start = lf + 1;
+    }
+    return -1;
+}
 
 // Drives the reception the way the page client does.
 Outcome run(const QByteArray &stream, bool keepText, bool followHops, int longest, uint32_t seed)
@@ -48,7 +62,8 @@ Outcome run(const QByteArray &stream, bool keepText, bool followHops, int longes
 
         InfoReception::Step step = reception.feed(packet, keepText);
         if (step.header) {
-            FUZZ_CHECK(reception.header().endsWith("\r\n\r\n"));
+            if (hops == 0)
+                FUZZ_CHECK(reception.header() == stream.left(plainHeaderEnd(stream)));
             if (outcome.status < 0) {
                 outcome.status = step.status;
                 outcome.header = reception.header();

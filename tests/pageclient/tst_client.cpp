@@ -49,6 +49,15 @@ struct Fetch
     }
 };
 
+// The answer cut into packets of `size` bytes (0: whole), written one by one.
+Reply inPackets(const QByteArray &whole, qsizetype size, bool close)
+{
+    Reply reply{{}, close, 1};
+    for (qsizetype at = 0; at < whole.size(); at += size > 0 ? size : whole.size())
+        reply.pieces << whole.mid(at, size > 0 ? size : whole.size());
+    return reply;
+}
+
 QString url(const TestServer &server, const QString &path, bool secure = false)
 {
     return (secure ? QStringLiteral("https://") : QStringLiteral("http://")) + server.hostPort() + path;
@@ -335,6 +344,53 @@ private slots:
         QVERIFY(fetch.waitForEnd());
         QCOMPARE(fetch.texts, QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\nfirst HTTP and more"});
         QVERIFY(fetch.errors.isEmpty());
+    }
+    // Raw answers whole and in 1-byte and 7-byte packets: the same text or the
+    // same failure. Answers that stay open must end by what their header says.
+    void headerRulesInAnyPackets_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QByteArray>("text");  // checked when no failure is expected
+        QTest::addColumn<QList<int>>("errors");
+        const QByteArray lfOnly = "HTTP/1.1 200 OK\nContent-Length: 4\n\nbody";
+        const QByteArray crLfLf = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\n5\r\nhello\r\n0\r\n\r\n";
+        const QByteArray bodyLikeHeader = "HTTP/1.0 200 OK\n\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n";
+        const QByteArray junkLength = "HTTP/1.1 200 OK\r\nContent-Length: 6badness\r\n\r\nhelloworld";
+        const QByteArray twoLengths = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 10\r\n\r\nhelloworld";
+        const int malformed = InfoDownloadSocket::LengthUnknown;
+        for (const qsizetype size : {0, 1, 7}) {
+            const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
+            const auto row = [&](const char *name) -> QTestData & { return QTest::newRow((name + split).constData()); };
+            row("LF-only header with a length") << inPackets(lfOnly, size, false) << lfOnly
+                                                                  << QList<int>{};
+            row("CR LF LF before a chunked body")
+                << inPackets(crLfLf, size, false) << crLfLf.left(crLfLf.indexOf("\n\n") + 2) + "hello" << QList<int>{};
+            row("body lines that look like header lines")
+                << inPackets(bodyLikeHeader, size, true) << bodyLikeHeader << QList<int>{};
+            row("Content-Length with trailing bytes")
+                << inPackets(junkLength, size, false) << QByteArray() << QList<int>{malformed};
+            row("two Content-Length lines that disagree")
+                << inPackets(twoLengths, size, false) << QByteArray() << QList<int>{malformed};
+        }
+    }
+
+    void headerRulesInAnyPackets()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(QList<int>, errors);
+        TestServer server;
+        QVERIFY(server.listen());
+        server.enqueue(reply);
+        ModeTimer::setSpeedUpForTesting(5); // an answer that never ends gives up after 2 s
+        Fetch fetch;
+        fetch.start(url(server, QStringLiteral("/raw")));
+        const bool ended = fetch.waitForEnd();
+        ModeTimer::setSpeedUpForTesting(1);
+        QVERIFY(ended);
+        QCOMPARE(fetch.errors, errors);
+        QCOMPARE(fetch.texts.size(), 1);
+        if (errors.isEmpty())
+            QTEST(fetch.texts.first(), "text");
     }
 };
 

@@ -1,0 +1,156 @@
+// The download-to-file client against raw server answers of every shape a
+// peer may send: each answer whole, then in 1-byte and in 7-byte packets, must
+// give the same file and the same events.
+
+#include "Transfer.h"
+
+#include "app/prefa.h"
+
+namespace {
+
+using Reply = TestServer::Reply;
+
+// The answer cut into packets of `size` bytes (0: whole), written one by one.
+Reply inPackets(const QByteArray &whole, qsizetype size)
+{
+    Reply reply;
+    reply.pauseMs = 1;
+    for (qsizetype at = 0; at < whole.size(); at += size > 0 ? size : whole.size())
+        reply.pieces << whole.mid(at, size > 0 ? size : whole.size());
+    return reply;
+}
+
+struct Case
+{
+    const char *name;
+    QByteArray wire;
+    QStringList events;
+    QByteArray file;  // what w.txt holds afterwards; empty: no file is left
+};
+
+const QByteArray Fifty(50, 'p');
+
+QList<Case> cases()
+{
+    return {
+        // Where the header ends, and that nothing of the body is read as header.
+        {"LF-only header, body holding a CRLF blank line",
+         "HTTP/1.0 200 OK\nContent-Type: text/plain\n\nline1\r\n\r\nline2\n",
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 15", "Error"},
+         "line1\r\n\r\nline2\n"},
+        {"LF-only header, body lines that look like header lines",
+         "HTTP/1.0 200 OK\nContent-Type: text/plain\n\n"
+         "Content-Disposition: attachment; filename=evil.sh\nContent-Length: 3\r\n\r\nabc",
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 74", "Error"},
+         "Content-Disposition: attachment; filename=evil.sh\nContent-Length: 3\r\n\r\nabc"},
+        {"CR LF LF ends the header", "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\nbody",
+         {"I_DownloadStart 4 0 w.txt", "DownloadComplete false 4", "Error"}, "body"},
+        {"LF CR LF ends the header", "HTTP/1.1 200 OK\nContent-Length: 4\n\r\nbody",
+         {"I_DownloadStart 4 0 w.txt", "DownloadComplete false 4", "Error"}, "body"},
+        {"folded line is no field of its own",
+         "HTTP/1.0 200 OK\r\nX-Note: a\r\n Content-Length: 2\r\n\r\nhello",
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        // Content-Length must be one number.
+        {"two Content-Length lines that disagree",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 10\r\n\r\nhelloworld", {"DownloadError 0"}, {}},
+        {"Content-Length list", "HTTP/1.1 200 OK\r\nContent-Length: 5, 10\r\n\r\nhelloworld", {"DownloadError 0"}, {}},
+        {"Content-Length with trailing bytes", "HTTP/1.1 200 OK\r\nContent-Length: 6badness\r\n\r\nhelloworld",
+         {"DownloadError 0"}, {}},
+        {"equal repeated Content-Length",
+         "HTTP/1.1 200 OK\r\nContent-Length: 5\r\ncontent-length: 5\r\n\r\nhello",
+         {"I_DownloadStart 5 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        // A 206 answer is complete only when the file holds the Content-Range total.
+        {"206 covering half the file: kept for resuming, not complete",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-49/100\r\nContent-Length: 50\r\n\r\n" + Fifty,
+         {"I_DownloadStart 100 0 w.txt", "DownloadError 1"}, Fifty},
+        {"206 covering the whole file",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-49/50\r\nContent-Length: 50\r\n\r\n" + Fifty,
+         {"I_DownloadStart 50 0 w.txt", "DownloadComplete false 50", "Error"}, Fifty},
+        {"206 of unknown total",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-49/*\r\nContent-Length: 50\r\n\r\n" + Fifty,
+         {"I_DownloadStart 50 0 w.txt", "DownloadComplete false 50", "Error"}, Fifty},
+        {"206 whose total is no number",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-49/100x\r\nContent-Length: 50\r\n\r\n" + Fifty,
+         {"DownloadError 1"}, {}},
+    };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TestServer::Reply)
+
+class WireTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!Pref)
+            Pref = new prefa;
+    }
+
+    void answersInAnyPackets_data()
+    {
+        QTest::addColumn<Reply>("reply");
+        QTest::addColumn<QStringList>("events");
+        QTest::addColumn<QByteArray>("file");
+        for (const Case &c : cases()) {
+            for (const qsizetype size : {0, 1, 7}) {
+                const QByteArray row = QByteArray(c.name) + (size == 0 ? " / whole" : " / " + QByteArray::number(size));
+                QTest::newRow(row.constData()) << inPackets(c.wire, size) << c.events << c.file;
+            }
+        }
+    }
+
+    void answersInAnyPackets()
+    {
+        QFETCH(Reply, reply);
+        QFETCH(QByteArray, file);
+        TestServer server;
+        QVERIFY(server.listen());
+        server.enqueue(reply);
+        Transfer t;
+        t.start(address(server, QStringLiteral("/w.txt")));
+        QVERIFY(t.waitForEnd());
+        QTEST(t.events, "events");
+        QCOMPARE(t.files(), file.isEmpty() ? QStringList() : QStringList{QStringLiteral("w.txt")});
+        if (!file.isEmpty())
+            QCOMPARE(t.read(QStringLiteral("w.txt")), file);
+    }
+
+    // A resume answered with only part of the rest: the file keeps every byte
+    // that came and is not reported whole; the next start asks for the rest.
+    void resumeAnsweredWithPartOfTheRest()
+    {
+        const QByteArray full(100, 'r');
+        TestServer server;
+        QVERIFY(server.listen());
+        server.setHandler([&](const QByteArray &request) {
+            if (request.contains("Range: bytes=40-"))
+                return Reply{{TestServer::answer("HTTP/1.1 206 Partial Content", {"Content-Range: bytes 40-59/100"},
+                                                 full.mid(40, 20))}};
+            if (request.contains("Range: bytes=60-"))
+                return Reply{{TestServer::answer("HTTP/1.1 206 Partial Content", {"Content-Range: bytes 60-99/100"},
+                                                 full.mid(60))}};
+            return Reply{{TestServer::answer("HTTP/1.1 200 OK", {}, full)}};
+        });
+        Transfer t;
+        t.write(QStringLiteral("w.txt"), full.left(40));
+        t.start(address(server, QStringLiteral("/w.txt")));
+        QVERIFY(t.waitForEnd());
+        QCOMPARE(t.events, (QStringList{"I_DownloadStart 100 40 w.txt", "DownloadError 1"}));
+        QCOMPARE(t.read(QStringLiteral("w.txt")), full.left(60));
+
+        t.events.clear();
+        t.ended = false;
+        t.reset();
+        t.start(address(server, QStringLiteral("/w.txt")));
+        QVERIFY(t.waitForEnd());
+        QCOMPARE(t.events, (QStringList{"I_DownloadStart 100 60 w.txt", "DownloadComplete false 100", "Error"}));
+        QCOMPARE(t.read(QStringLiteral("w.txt")), full);
+    }
+};
+
+QTEST_MAIN(WireTest)
+#include "tst_wire.moc"
