@@ -314,6 +314,29 @@ private slots:
         QCOMPARE(desktop.openedUrls.size(), opened ? 1 : 0);
     }
 
+    // The body is what follows the header's first blank line, however the
+    // server ends its lines.
+    void versionReplyAfterAnyHeaderEnd_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::newRow("CR LF") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
+        QTest::newRow("LF") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 5\n\n");
+        QTest::newRow("CR LF LF") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\n");
+        QTest::newRow("LF CR LF") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 5\n\r\n");
+    }
+
+    void versionReplyAfterAnyHeaderEnd()
+    {
+        QFETCH(QByteArray, header);
+        Pref->UpdateCheck = 1;
+        ScriptedDesktop desktop;
+        desktop.choices.enqueue(Desktop::Choice::Action);
+        window->InfoDownloadSocket4_Soce(header + "12213");
+        QCOMPARE(window->p_Condition, qint64(1));
+        QCOMPARE(window->p_SaidaiSu, qint64(3));
+        QCOMPARE(desktop.shown, QStringList{Newer + u'|' + CanDownload});
+    }
+
     void replyWithoutBodyChangesNothing()
     {
         ScriptedDesktop desktop;
