@@ -2,6 +2,7 @@
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
 
+#include "filedownload/DownloadNames.h"
 #include "parsing/FileNames.h"
 #include "parsing/SafeName.h"
 
@@ -333,6 +334,28 @@ private slots:
                 }
             }
         }
+    }
+
+    // Names a server gives go through the same rules: a long one keeps its
+    // extension, a reordering mark cannot disguise it.
+    void serverNames_data()
+    {
+        QTest::addColumn<QByteArray>("disposition");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("100-kanji name") << ("attachment; filename=\"" + QString(100, QChar(u'長')).toUtf8() + ".pdf\"")
+                                        << QString(82, QChar(u'長')) + ".pdf";
+        QTest::newRow("long name, long tail") << ("attachment; filename=" + QByteArray(260, 'a') + "." + QByteArray(20, 'b'))
+                                              << QString(250, u'a');
+        QTest::newRow("right-to-left override")
+            << QByteArray("attachment; filename=\"\xE2\x80\xAEtxt.exe\"") << QStringLiteral("txt.exe");
+    }
+    void serverNames()
+    {
+        QFETCH(QByteArray, disposition);
+        QFETCH(QString, expected);
+        const QString name = DownloadNames::fromDisposition(disposition);
+        QCOMPARE(name, expected);
+        QVERIFY(name.toUtf8().size() <= SafeName::MaxBytes);
     }
 
     void isInside_data()
