@@ -54,7 +54,8 @@ private:
     TestWindow *window = nullptr;
     ScriptedDesktop *desktop = nullptr;
     QTemporaryDir *downloads = nullptr;
-    const QByteArray pdfBytes = QByteArray("%PDF-1.4\n\x00\xff\x01 long title", 25);
+    static constexpr char kPdf[] = "%PDF-1.4\n\x00\xff\x01 long title";
+    const QByteArray pdfBytes = QByteArray(kPdf, sizeof kPdf - 1);
 
     // Rows with the long part titles, or each with column2 when given.
     void loadNovel(int episodes, const QString *column2 = nullptr)
