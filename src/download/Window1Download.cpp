@@ -94,6 +94,7 @@ void Window1::MP_Download()
     if (!p_AutoDownloadCheck)
         p_SingleDownloadCheck = true;
     Label7->clear();
+    m_runFiles.clear();
 
     if (CheckBox1->isChecked()) {
         if (!MP_DownloadFolder()) {
@@ -210,15 +211,25 @@ void Window1::MP_SingleDownloadStart(const QString &url, const QString &partTitl
     p_DownloadFolder = folder;
 
     // The episode number is the row's own, never read back from the address.
-    const QString name = SafeName::component(
-        pdf ? MP_FileName(partTitle, QString(), PopupMenu4->currentIndex(), true)
-            : MP_FileName(DownloadPlan::fiveDigits(number), partTitle, mode, false));
+    // The name is complete and safe as it comes, extension included.
+    const QString name = pdf ? MP_FileName(partTitle, QString(), PopupMenu4->currentIndex(), true)
+                             : MP_FileName(DownloadPlan::fiveDigits(number), partTitle, mode, false);
     const QString path = QDir(folder).filePath(name);
     if (unusableName(name) || !SafeName::isInside(folder, path)) {
         MP_RunFailed(statusWithEpisode(QStringLiteral("ファイル名"), m_episodeLabel),
                      QStringLiteral("ファイル名を作れませんでした。保存ファイル名の設定を確かめてください"));
         return;
     }
+    // Two episodes of one run never share a file: the second would be taken
+    // as done (difference download) or overwrite the first.
+    const auto named = m_runFiles.constFind(path);
+    if (named != m_runFiles.cend() && *named != m_episodeLabel) {
+        MP_RunFailed(statusWithEpisode(QStringLiteral("同名ファイル"), m_episodeLabel),
+                     QStringLiteral("別の話と同じファイル名になるため中断しました。保存ファイル名の設定を確かめてください\n")
+                         + QDir::toNativeSeparators(path));
+        return;
+    }
+    m_runFiles.insert(path, m_episodeLabel);
 
     if (RadioButton1->isChecked() && QFileInfo::exists(path)) {
         MP_NextDownload(true);

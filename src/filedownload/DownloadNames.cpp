@@ -15,7 +15,7 @@ QString baseName(const QString &name)
     base = base.trimmed();
     if (base == QLatin1String(".") || base == QLatin1String(".."))
         return QString();
-    return base.isEmpty() ? base : SafeName::component(base);
+    return base.isEmpty() ? base : SafeName::fileComponent(base);
 }
 
 QString fromTarget(const QString &target)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QMainWindow>
@@ -415,6 +416,10 @@ public:
     // The invalid user search pattern already reported: names are built
     // without it, and it is not reported again for every further name.
     QString m_reportedBadPattern;
+    // The files the current download run has named, each with the episode
+    // (or "PDF") it belongs to: a second episode that comes out with the same
+    // name ends the run instead of being skipped or overwriting the first.
+    QHash<QString, QString> m_runFiles;
     // (end of section)
 
     // ---- Working state: Episode download controller (src/download/Window1Download.cpp) ----

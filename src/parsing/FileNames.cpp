@@ -3,6 +3,10 @@
 #include "parsing/SafeName.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
 
 namespace FileNames {
 
@@ -102,40 +106,121 @@ Replaced regexReplace(const QString &text, const QString &pattern, const QString
     return {out, QString()};
 }
 
+namespace {
+
+// How a naming type joins its parts: the free-text values (titles, the
+// writer, a part title) that the length cut may shorten, and the rule that
+// joins them with the fixed parts (the code, the number, the template's own
+// text), which are never cut.
+struct Layout
+{
+    QStringList values;
+    std::function<QString(const QStringList &)> join;
+};
+
+Layout layoutFor(const Inputs &in, const QString &base, const QString &partTitle, qint64 type, bool pdf,
+                 QString &regexError)
+{
+    const QString padded = paddedBase(dotStep(base));
+    const QString code = codeName(in.ncode, padded);
+    const auto alone = [](const QStringList &v) { return v.at(0); };
+    if (type < 0 || type > 4)
+        return {{base}, alone};
+    if (pdf && type != 4) {
+        // The PDF edition's base is the novel title: the code name's free part.
+        const QString ncode = in.ncode;
+        return {{padded}, [ncode](const QStringList &v) { return codeName(ncode, v.at(0)); }};
+    }
+    const QString part = partTitle.isEmpty() ? in.novelTitle : partTitle;
+    switch (type) {
+    case 0:
+        return {{}, [code](const QStringList &) { return code; }};
+    case 1:
+        return {{part}, alone};
+    case 2:
+        return {{part}, [code](const QStringList &v) { return v.at(0) + u' ' + code; }};
+    case 3:
+        return {{part}, [code](const QStringList &v) { return code + u' ' + v.at(0); }};
+    default:
+        break;
+    }
+    if (in.nameTemplate.isEmpty())
+        return {{}, [padded](const QStringList &) { return padded; }};
+    const QString number = pdf ? QString() : padded;
+    return {{in.novelTitle, in.writerName, pdf ? QString() : partTitle},
+            [&in, number, &regexError](const QStringList &v) {
+                Inputs values = in;
+                values.novelTitle = v.at(0);
+                values.writerName = v.at(1);
+                QString stem = fillTemplate(in.nameTemplate, values, number, v.at(2));
+                if (in.userRegex && !in.userPattern.isEmpty()) {
+                    Replaced r = regexReplace(stem, in.userPattern, in.userReplacement, false);
+                    stem = std::move(r.text);
+                    regexError = r.error;
+                }
+                return stem;
+            }};
+}
+
+// Shortens the longest value so that the joined name loses `excess` bytes,
+// but not below the next longest: long values shrink together.
+bool shortenLongest(QStringList &values, qsizetype excess)
+{
+    qsizetype longest = 0;
+    qsizetype next = 0;
+    int tied = 0;
+    for (const QString &v : values) {
+        const qsizetype size = SafeName::utf8Size(v);
+        if (size > longest) {
+            next = longest;
+            longest = size;
+            tied = 1;
+        } else if (size == longest) {
+            ++tied;
+        } else {
+            next = std::max(next, size);
+        }
+    }
+    if (longest == 0)
+        return false;
+    qsizetype target = std::max(longest - excess, tied > 1 ? longest : next);
+    if (target >= longest)
+        target = std::max<qsizetype>(0, longest - (excess + tied - 1) / tied);
+    for (QString &v : values) {
+        if (SafeName::utf8Size(v) == longest) {
+            v = SafeName::cutToBytes(v, target);
+            break;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 Name fileName(const Inputs &in, const QString &base, const QString &partTitle, qint64 type,
               bool pdf)
 {
     Name result;
-    const QString padded = paddedBase(dotStep(base));
-    const QString part = partTitle.isEmpty() ? in.novelTitle : partTitle;
-    QString stem;
-    if (type < 0 || type > 4)
-        stem = base;
-    else if (pdf && type != 4)
-        stem = codeName(in.ncode, padded);
-    else if (type == 0)
-        stem = codeName(in.ncode, padded);
-    else if (type == 1)
-        stem = part;
-    else if (type == 2)
-        stem = part + u' ' + codeName(in.ncode, padded);
-    else if (type == 3)
-        stem = codeName(in.ncode, padded) + u' ' + part;
-    else if (in.nameTemplate.isEmpty())
-        stem = padded;
-    else {
-        stem = fillTemplate(in.nameTemplate, in, pdf ? QString() : padded,
-                            pdf ? QString() : partTitle);
-        if (in.userRegex && !in.userPattern.isEmpty()) {
-            Replaced r = regexReplace(stem, in.userPattern, in.userReplacement, false);
-            stem = r.text;
-            result.regexError = r.error;
+    const QString extension = pdf ? QStringLiteral(".pdf") : QStringLiteral(".txt");
+    const qsizetype budget = SafeName::FileNameLimit - extension.size();
+    Layout layout = layoutFor(in, base, partTitle, type, pdf, result.regexError);
+
+    // The joined stem is cleaned once, as a whole, and the length cut happens
+    // here only: in the free values, so the code, the number and the
+    // extension stay whole.
+    QString stem = SafeName::cleanedUncut(layout.join(layout.values));
+    while (SafeName::utf8Size(stem) > budget) {
+        if (!shortenLongest(layout.values, SafeName::utf8Size(stem) - budget)) {
+            // Too long without any free text (the template's own text, or the
+            // user's expression): cut the stem itself, never the extension.
+            stem = SafeName::cleanedUncut(SafeName::cutToBytes(stem, budget));
+            break;
         }
+        stem = SafeName::cleanedUncut(layout.join(layout.values));
     }
-    QString safe = SafeName::cleaned(stem);
-    if (safe.isEmpty())
-        safe = SafeName::component(padded);
-    result.fileName = safe + (pdf ? QStringLiteral(".pdf") : QStringLiteral(".txt"));
+    if (stem.isEmpty())
+        stem = SafeName::component(paddedBase(dotStep(base)));
+    result.fileName = stem + extension;
     return result;
 }
 

@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace SafeName {
 
 namespace {
@@ -23,6 +25,14 @@ bool isControl(char16_t c)
     return c < 0x20 || (c >= 0x7F && c <= 0x9F);
 }
 
+// Marks that reorder what follows them, so that "\u202Eあ.txt" would show as
+// another name, and the byte-order mark. U+200D is not among them.
+bool isInvisibleControl(char16_t c)
+{
+    return c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069)
+           || c == 0xFEFF;
+}
+
 bool isEdge(QChar c)
 {
     return c == u'.' || c.isSpace();
@@ -39,30 +49,46 @@ void trimEdges(QString &name)
     name = name.mid(begin, end - begin);
 }
 
-// Cuts to at most MaxBytes of UTF-8 without splitting a surrogate pair.
-void cutToBytes(QString &name)
+// The character's width in UTF-8 and its length in UTF-16 units at i.
+std::pair<qsizetype, qsizetype> widthAt(QStringView name, qsizetype i)
 {
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name.at(i).unicode();
-        qsizetype units = 1;
-        qsizetype width = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
-        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
-            units = 2;
-            width = 4;
-        }
-        if (bytes + width > MaxBytes) {
-            name.truncate(i);
-            return;
-        }
-        bytes += width;
-        i += units - 1;
-    }
+    const char16_t c = name.at(i).unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
+        return {4, 2};
+    return {c < 0x80 ? 1 : c < 0x800 ? 2 : 3, 1};
 }
 
 } // namespace
 
-QString cleaned(const QString &name)
+qsizetype utf8Size(QStringView name)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size();) {
+        const auto [width, units] = widthAt(name, i);
+        bytes += width;
+        i += units;
+    }
+    return bytes;
+}
+
+QString cutToBytes(const QString &name, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < name.size();) {
+        const auto [width, units] = widthAt(name, i);
+        if (bytes + width > maxBytes) {
+            QString cut = name.left(i);
+            while (!cut.isEmpty() && isEdge(cut.back()))
+                cut.chop(1);
+            return cut;
+        }
+        bytes += width;
+        i += units;
+    }
+    return name;
+}
+
+QString cleanedUncut(const QString &name)
 {
     QString out;
     out.reserve(name.size());
@@ -73,6 +99,8 @@ QString cleaned(const QString &name)
                 out.append(u' ');
             continue;
         }
+        if (isInvisibleControl(c))
+            continue;
         char16_t mapped = c;
         for (const auto &standIn : kStandIns)
             if (standIn.from == c)
@@ -80,9 +108,12 @@ QString cleaned(const QString &name)
         out.append(QChar(mapped));
     }
     trimEdges(out);
-    cutToBytes(out);
-    trimEdges(out); // the cut may leave a blank or a dot at the end
     return out;
+}
+
+QString cleaned(const QString &name)
+{
+    return cutToBytes(cleanedUncut(name), MaxBytes);
 }
 
 QString component(const QString &name)
@@ -91,6 +122,20 @@ QString component(const QString &name)
     if (out.isEmpty())
         out = QStringLiteral("_");
     return out;
+}
+
+QString fileComponent(const QString &name)
+{
+    const QString whole = cleanedUncut(name);
+    if (utf8Size(whole) <= MaxBytes)
+        return whole.isEmpty() ? QStringLiteral("_") : whole;
+    // An extension is a short tail after the last dot; a long one is text.
+    const qsizetype dot = whole.lastIndexOf(u'.');
+    const QString extension = dot > 0 && whole.size() - dot <= 16 ? whole.mid(dot) : QString();
+    const QString stem = cutToBytes(whole.left(whole.size() - extension.size()), MaxBytes - utf8Size(extension));
+    if (stem.isEmpty())
+        return component(whole);
+    return stem + extension;
 }
 
 bool isInside(const QString &folder, const QString &path)

@@ -37,10 +37,11 @@ void reportPattern(Window1 &w, const QString &pattern, const QString &error)
 
 } // namespace
 
-// One name component: empty stays empty, anything else comes out usable.
+// One name component, empty when nothing usable is left (a part title of
+// blanks or dots names its file as if it had none).
 QString Window1::MP_Rep_FileName(const QString &name, const QString &)
 {
-    return name.isEmpty() ? QString() : SafeName::component(name);
+    return SafeName::cleaned(name);
 }
 
 QString Window1::MP_FileName(const QString &number, const QString &partTitle, qint64 mode, bool pdf)

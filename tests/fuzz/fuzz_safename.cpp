@@ -4,7 +4,10 @@
 // Input: a name (UTF-8); after a zero byte, a path to test with isInside;
 // after another, a file-name template. The name also stands for the title,
 // the writer and the part title of an episode file named by every naming
-// type, and that file name must be one component inside the folder too.
+// type, and that file name must be one component inside the folder too,
+// within 255 bytes with its extension kept, and its code and number whole.
+// No name may hold a mark that shows it in another order (the bidirectional
+// controls, the byte-order mark); the emoji joiner U+200D stays.
 
 #include "parsing/FileNames.h"
 #include "parsing/SafeName.h"
@@ -14,6 +17,20 @@
 #include <QDir>
 
 #include <cstdint>
+
+namespace {
+
+bool hasInvisibleControl(const QString &name)
+{
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u == 0x200E || u == 0x200F || (u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069) || u == 0xFEFF)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -32,8 +49,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(QDir::cleanPath(joined).startsWith(folder + u'/'));
         FUZZ_CHECK(SafeName::isInside(folder, joined));
     }
+    FUZZ_CHECK(!hasInvisibleControl(component));
+    // The joiner survives wherever the name is not cut.
+    if (name.contains(QChar(0x200D)) && SafeName::utf8Size(SafeName::cleanedUncut(name)) <= SafeName::MaxBytes)
+        FUZZ_CHECK(component.count(QChar(0x200D)) == name.count(QChar(0x200D)));
     // Sanitising a clean name changes nothing.
     FUZZ_CHECK(SafeName::component(component) == component);
+
+    // A name from outside keeps a short extension through the cut.
+    const QString outside = SafeName::fileComponent(name);
+    FUZZ_CHECK(!outside.isEmpty() && SafeName::utf8Size(outside) <= SafeName::MaxBytes);
+    FUZZ_CHECK(!hasInvisibleControl(outside) && SafeName::component(outside) == outside);
+    const QString whole = SafeName::cleanedUncut(name);
+    const qsizetype dot = whole.lastIndexOf(u'.');
+    if (dot > 0 && whole.size() - dot <= 16 && SafeName::cleaned(whole.left(dot)).size() > 0)
+        FUZZ_CHECK(outside.endsWith(whole.mid(dot)));
 
     if (zero >= 0) {
         const QByteArray rest = input.mid(zero + 1);
@@ -53,7 +83,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const QString joined = folder + u'/' + file;
             FUZZ_CHECK(!file.isEmpty() && !file.contains(u'/') && file.toUtf8().size() <= 255);
             FUZZ_CHECK(SafeName::isInside(folder, joined) && QDir::cleanPath(joined).startsWith(folder + u'/'));
+            FUZZ_CHECK(file.endsWith(type == 5 ? QLatin1String(".pdf") : QLatin1String(".txt")));
+            FUZZ_CHECK(file.size() > 4 && !hasInvisibleControl(file));
         }
+        // Whatever the titles hold, an episode name keeps its code and
+        // number whole; only the free text is cut.
+        FileNames::Inputs plain = in;
+        plain.ncode = QStringLiteral("n1234ab");
+        const QString code = QStringLiteral("N1234AB-00042");
+        FUZZ_CHECK(FileNames::fileName(plain, QStringLiteral("42"), name, 0, false).fileName == code + ".txt");
+        FUZZ_CHECK(FileNames::fileName(plain, QStringLiteral("42"), name, 2, false).fileName.endsWith(code + ".txt"));
+        FUZZ_CHECK(FileNames::fileName(plain, QStringLiteral("42"), name, 3, false).fileName.startsWith(code));
+        plain.nameTemplate = QStringLiteral("$[title]$[subtitle]$[writer]_$[number]");
+        FUZZ_CHECK(FileNames::fileName(plain, QStringLiteral("42"), name, 4, false).fileName.endsWith("_00042.txt"));
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
 
+#include "filedownload/DownloadNames.h"
 #include "parsing/FileNames.h"
 #include "parsing/SafeName.h"
 
@@ -26,7 +27,7 @@ FileNames::Inputs inputs(const QString &nameTemplate = QString())
 }
 
 // No component the sanitiser makes may be anything but one plain child name.
-void verifyHarmless(const QString &name)
+void verifyHarmless(const QString &name, qsizetype maxBytes = SafeName::MaxBytes)
 {
     QVERIFY2(!name.isEmpty(), "empty");
     QVERIFY(name != QLatin1String(".") && name != QLatin1String(".."));
@@ -34,7 +35,7 @@ void verifyHarmless(const QString &name)
     for (const QChar c : name)
         QVERIFY2(c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F),
                  qPrintable(name));
-    QVERIFY2(name.toUtf8().size() <= SafeName::MaxBytes, qPrintable(name));
+    QVERIFY2(name.toUtf8().size() <= maxBytes, qPrintable(name));
     QVERIFY(!name.front().isSpace() && !name.back().isSpace());
     QVERIFY(name.front() != u'.' && name.back() != u'.');
 }
@@ -126,6 +127,85 @@ private slots:
         QVERIFY(name.regexError.isEmpty());
     }
 
+    // Titles of 100 characters (300 bytes): the name fits the limit with its
+    // extension (room left for the safe save's temporary name), and the cut
+    // comes out of the title, never the code or the number.
+    void longNames_data()
+    {
+        QTest::addColumn<QString>("nameTemplate");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<bool>("pdf");
+        QTest::addColumn<QString>("expected");
+
+        const auto kanji = [](int n, char16_t c = u'長') { return QString(n, QChar(c)); };
+        const QString journey = QStringLiteral("第十話　旅の終わり");
+        QTest::newRow("type 1, 84-kanji part") << "" << "t" << "00001" << kanji(84) << 1 << false
+                                               << kanji(81) + ".txt";
+        QTest::newRow("type 1, 100-kanji title") << "" << kanji(100) << "00001" << "" << 1 << false
+                                                 << kanji(81) + ".txt";
+        QTest::newRow("type 2, 100-kanji part") << "" << "t" << "00001" << kanji(100) << 2 << false
+                                                << kanji(76) + " N1234AB-00001.txt";
+        QTest::newRow("type 3, 90-kanji part") << "" << "t" << "00001" << kanji(90) << 3 << false
+                                               << "N1234AB-00001 " + kanji(76) + ".txt";
+        QTest::newRow("default template, 70-kanji title") << kDefaultTemplate << kanji(70) << "00001" << journey
+                                                          << 4 << false
+                                                          << "n1234ab_00001_" + kanji(67) + "  " + journey + ".txt";
+        QTest::newRow("title and number, 82 kanji") << "$[title]_$[number]" << kanji(82) << "00002" << "" << 4
+                                                    << false << kanji(79) + "_00002.txt";
+        QTest::newRow("template text alone too long") << QString(300, u'x') + "$[number]" << "t" << "00003" << ""
+                                                      << 4 << false << QString(244, u'x') + ".txt";
+        QTest::newRow("pdf 0, 84-kanji title") << "" << kanji(84) << kanji(84) << "" << 0 << true
+                                               << "N1234AB-" + kanji(78) + ".pdf";
+        QTest::newRow("pdf 3, 100-kanji title") << "" << kanji(100) << kanji(100) << "" << 3 << true
+                                                << "N1234AB-" + kanji(78) + ".pdf";
+        QTest::newRow("pdf no row, 100-kanji title") << "" << kanji(100) << kanji(100) << "" << -1 << true
+                                                     << kanji(81) + ".pdf";
+        QTest::newRow("pdf template, 100-kanji title") << kDefaultTemplate << kanji(100) << kanji(100) << "" << 4
+                                                       << true << "n1234ab__" + kanji(78) + ".pdf";
+        QString emoji;
+        for (int i = 0; i < 100; ++i)
+            emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
+        QTest::newRow("type 3, 100 emoji: no pair split") << "" << "t" << "00001" << emoji << 3 << false
+                                                          << "N1234AB-00001 " + emoji.left(2 * 57) + ".txt";
+        QTest::newRow("cut leaves a blank before the code") << "" << "t" << "00001" << kanji(76) + " " + kanji(10)
+                                                            << 2 << false << kanji(76) + " N1234AB-00001.txt";
+    }
+    void longNames()
+    {
+        QFETCH(QString, nameTemplate);
+        QFETCH(QString, title);
+        QFETCH(QString, base);
+        QFETCH(QString, part);
+        QFETCH(int, type);
+        QFETCH(bool, pdf);
+        QFETCH(QString, expected);
+        FileNames::Inputs in = inputs(nameTemplate);
+        in.novelTitle = title;
+        const QString name = FileNames::fileName(in, base, part, type, pdf).fileName;
+        QCOMPARE(name, expected);
+        QVERIFY(name.toUtf8().size() <= SafeName::FileNameLimit);
+    }
+
+    // Several long values share the cut: each keeps a fair part, and the
+    // fixed parts stay whole.
+    void longValuesShareTheCut()
+    {
+        FileNames::Inputs in = inputs(QStringLiteral("$[writer]/$[title]/$[subtitle]-$[number]"));
+        in.novelTitle = QString(100, QChar(u'長'));
+        in.writerName = QString(100, QChar(u'筆'));
+        const QString part(100, QChar(u'旅'));
+        const QString name = FileNames::fileName(in, QStringLiteral("00042"), part, 4, false).fileName;
+        QVERIFY2(name.toUtf8().size() <= SafeName::FileNameLimit && name.toUtf8().size() >= 240, qPrintable(name));
+        QVERIFY(name.endsWith(QLatin1String("-00042.txt")));
+        const QStringList parts = name.chopped(10).split(QStringLiteral("／"));
+        QCOMPARE(parts.size(), 3);
+        for (const QString &value : parts)
+            QVERIFY2(value.size() >= 25 && value.size() <= 27, qPrintable(value));
+    }
+
     void userExpression_data()
     {
         QTest::addColumn<QString>("pattern");
@@ -190,6 +270,17 @@ private slots:
         QTest::newRow("edges") << "  .hidden name...  " << "hidden name";
         QTest::newRow("absolute") << "/etc/passwd" << "／etc／passwd";
         QTest::newRow("windows drive") << "C:\\Windows" << "C：＼Windows";
+        // Marks that would show the name in another order go; the joiner of
+        // emoji sequences stays.
+        QTest::newRow("right-to-left override") << QString::fromUtf16(u"\u202Eあ.txt") << "あ.txt";
+        QTest::newRow("every bidirectional control")
+            << QString::fromUtf16(u"a\u200Eb\u200Fc\u202Ad\u202Be\u202Cf\u202Dg\u202Eh\u2066i\u2067j\u2068k\u2069l")
+            << "abcdefghijkl";
+        QTest::newRow("byte-order mark") << QString::fromUtf16(u"\uFEFF星\uFEFFの話") << "星の話";
+        QTest::newRow("controls at the edges") << QString::fromUtf16(u"\u202E .話. \u2069") << "話";
+        QTest::newRow("only controls") << QString::fromUtf16(u"\u202E\uFEFF") << "_";
+        QTest::newRow("emoji joiner kept") << QString::fromUtf16(u"家族\U0001F468\u200D\U0001F469")
+                                           << QString::fromUtf16(u"家族\U0001F468\u200D\U0001F469");
         QTest::newRow("300 kanji") << QString(300, QChar(u'漢')) << QString(83, QChar(u'漢'));
         QString emoji;
         for (int i = 0; i < 70; ++i)
@@ -236,13 +327,35 @@ private slots:
                     const QString name = FileNames::fileName(in, pdf ? value : QStringLiteral("00001"),
                                                              value, type, pdf).fileName;
                     QVERIFY(name.endsWith(pdf ? QLatin1String(".pdf") : QLatin1String(".txt")));
-                    verifyHarmless(name.chopped(4));
+                    verifyHarmless(name.chopped(4), SafeName::FileNameLimit - 4);
                     QVERIFY(name.toUtf8().size() <= 255);
                     QVERIFY(SafeName::isInside(QStringLiteral("/novels/w/t"),
                                                QStringLiteral("/novels/w/t/") + name));
                 }
             }
         }
+    }
+
+    // Names a server gives go through the same rules: a long one keeps its
+    // extension, a reordering mark cannot disguise it.
+    void serverNames_data()
+    {
+        QTest::addColumn<QByteArray>("disposition");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("100-kanji name") << ("attachment; filename=\"" + QString(100, QChar(u'長')).toUtf8() + ".pdf\"")
+                                        << QString(82, QChar(u'長')) + ".pdf";
+        QTest::newRow("long name, long tail") << ("attachment; filename=" + QByteArray(260, 'a') + "." + QByteArray(20, 'b'))
+                                              << QString(250, u'a');
+        QTest::newRow("right-to-left override")
+            << QByteArray("attachment; filename=\"\xE2\x80\xAEtxt.exe\"") << QStringLiteral("txt.exe");
+    }
+    void serverNames()
+    {
+        QFETCH(QByteArray, disposition);
+        QFETCH(QString, expected);
+        const QString name = DownloadNames::fromDisposition(disposition);
+        QCOMPARE(name, expected);
+        QVERIFY(name.toUtf8().size() <= SafeName::MaxBytes);
     }
 
     void isInside_data()
@@ -354,7 +467,10 @@ private slots:
         TestWindow window;
         QCOMPARE(window.MP_Rep_FileName(QStringLiteral("  a/b:c  "), QString()), QStringLiteral("a／b：c"));
         QCOMPARE(window.MP_Rep_FileName(QString(), QString()), QString());
-        QCOMPARE(window.MP_Rep_FileName(QStringLiteral(".."), QString()), QStringLiteral("_"));
+        // Nothing usable left is no name at all, so a part title of blanks or
+        // dots names its episode as an empty one would.
+        for (const char *blank : {"..", " . . ", "\xE3\x80\x80.\xE2\x80\xAE"})
+            QCOMPARE(window.MP_Rep_FileName(QString::fromUtf8(blank), QString()), QString());
         QCOMPARE(window.MP_HozonFoloderNovelTitleNameHenkan(QStringLiteral("【完結】星の話")), QStringLiteral("星の話"));
         QVERIFY(window.MP_TitleNamemyCheck(QStringLiteral("連載中")));
     }
