@@ -1,7 +1,7 @@
 // The download tab's address field: "リスト取得" with the hidden commands, the
 // login test and the queue's first row, Return, "クリア" and "DLフォルダを開く".
 
-#include "../search/ApiFixture.h"
+#include "ApiFixture.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
 
@@ -30,36 +30,25 @@ QStringList queueRow(const QString &title, const QString &code)
 
 } // namespace
 
-class AddressFieldTest : public QObject
+class AddressFieldTest : public QObject, public ApiFixture::HarnessTest
 {
     Q_OBJECT
-
-    std::unique_ptr<ApiFixture::Harness> harness;
-    ApiFixture::Site *site = nullptr;
-    TestWindow *window = nullptr;
-    ScriptedDesktop *desktop = nullptr;
 
     void press(const QString &text)
     {
         window->TextField2->setText(text);
         window->PushButton2->click();
     }
-    bool settle() { return harness->settle(); }
 
 private slots:
     void init()
     {
-        harness = std::make_unique<ApiFixture::Harness>();
-        QVERIFY(harness->start());
-        site = &harness->site;
-        desktop = &harness->desktop;
-        window = harness->window.get();
-        Pref->NarouCookie = kLoginCookie;
+        QVERIFY(startHarness());
     }
 
     void cleanup()
     {
-        harness.reset();
+        endHarness();
     }
 
     void hiddenMode_data()

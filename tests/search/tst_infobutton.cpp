@@ -2,11 +2,8 @@
 // address field from the fake site: a second-site work shows the block read
 // from its work page, an adult-host novel the site block with its adult genre.
 
-#include "FakeSite.h"
-#include "ScriptedDesktop.h"
-#include "TestWindow.h"
+#include "SiteWindow.h"
 
-#include "app/Hosts.h"
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
 #include "search/Window2.h"
@@ -65,13 +62,9 @@ FakeSite::Novel makeSecondSiteWork()
 
 } // namespace
 
-class InfoButtonTest : public QObject
+class InfoButtonTest : public QObject, public SiteWindowTest
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeSite> site;
-    std::unique_ptr<ScriptedDesktop> desktop;
-    std::unique_ptr<TestWindow> window;
 
     // Types the address into the field, presses "リスト取得" and waits until
     // the novel's page has filled the episode list.
@@ -102,26 +95,17 @@ private slots:
 
     void init()
     {
-        site = std::make_unique<FakeSite>();
-        QVERIFY(site->start());
-        site->useAsHosts();
+        QVERIFY(startSiteWindow());
         site->addNovel(makeGeneralNovel());
         site->addNovel(makeAdultNovel());
         site->addNovel(makeSecondSiteWork());
-        desktop = std::make_unique<ScriptedDesktop>();
-        window = std::make_unique<TestWindow>();
-        *Pref = prefa();
-        Pref->NarouCookie = QStringLiteral("userl=abc");
         window->DownloadListCheckTimer->setMode(ModeTimer::Off);
     }
 
     void cleanup()
     {
         delete Window2::sharedIfOpen();
-        window.reset();
-        desktop.reset();
-        site.reset();
-        Hosts::set(Hosts());
+        endSiteWindow();
     }
 
     // A second-site work loaded after a site novel: the window shows the

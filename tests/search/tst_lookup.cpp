@@ -24,32 +24,22 @@ const QByteArray kAdultLookup = "/novel18api/api/?out=json&ncode=";
 
 } // namespace
 
-class LookupTest : public QObject
+class LookupTest : public QObject, public ApiFixture::HarnessTest
 {
     Q_OBJECT
 
-    std::unique_ptr<ApiFixture::Harness> harness;
-    ApiFixture::Site *site = nullptr;
-    TestWindow *window = nullptr;
-    ScriptedDesktop *desktop = nullptr;
-
-    bool settle() { return harness->settle(); }
 
 private slots:
     void init()
     {
-        harness = std::make_unique<ApiFixture::Harness>();
-        QVERIFY(harness->start());
-        site = &harness->site;
-        desktop = &harness->desktop;
-        window = harness->window.get();
+        QVERIFY(startHarness());
     }
 
     void cleanup()
     {
         if (Window2 *shared = Window2::sharedIfOpen())
             delete shared;
-        harness.reset();
+        endHarness();
     }
 
     void chains_data()
