@@ -172,6 +172,29 @@ private slots:
         QCOMPARE(window->Listbox2->cell(0, 0), QStringLiteral("b"));
     }
 
+    // A queued row whose address the lookup refuses (a second-site work
+    // outside the hidden mode) leaves the queue with the lookup's message;
+    // the next press reaches the row behind it.
+    void refusedQueueRowLeavesTheQueue()
+    {
+        const QString work = QStringLiteral("https://") + Hosts::current().second + "/works/1177354054880000001";
+        window->Listbox2->addRow({QStringLiteral("竜の海"), QStringLiteral("書き手"), QString(), QString(), QString(),
+                                  QString(), work, QString()});
+        window->Listbox2->addRow(queueRow(QStringLiteral("a"), QStringLiteral("n1234ab")));
+        press(QString());
+        QCOMPARE(desktop->shown, QStringList{kNotInput});
+        QCOMPARE(window->Listbox2->rowCount(), 1);
+        QCOMPARE(window->Listbox2->cell(0, 0), QStringLiteral("a"));
+        QCOMPARE(site->server.requests.size(), 0);
+
+        window->TextField2->clear();
+        press(QString());
+        QVERIFY(settle());
+        QCOMPARE(window->TextField2->text(), QStringLiteral("https://ncode.test/n1234ab/"));
+        QCOMPARE(window->Listbox2->rowCount(), 0);
+        QCOMPARE(desktop->shown.size(), 1);
+    }
+
     void secondSiteWithoutLogin()
     {
         Pref->NarouCookie.clear();

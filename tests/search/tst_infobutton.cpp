@@ -158,6 +158,30 @@ private slots:
         QVERIFY(info->SakuhinURL.startsWith(QStringLiteral("https://") + site->host(FakeSite::Role::Adult) + "/"));
         QCOMPARE(desktop->shown, QStringList());
     }
+
+    // A record value holding the synopsis label itself (a keyword here) is
+    // shown as it stands, and every line after it is still there.
+    void valueHoldingTheSynopsisLabel()
+    {
+        FakeSite::Novel n = FakeSite::sampleNovel(QStringLiteral("n7777ee"), 33, 1);
+        n.title = QStringLiteral("罠");
+        n.writer = QStringLiteral("鈴木");
+        n.story = QStringLiteral("本当のあらすじ。");
+        n.genre = 101;
+        n.keyword = QStringLiteral("罠\n【あらすじ】\n偽物");
+        n.end = 1;
+        n.length = 4321;
+        n.globalPoint = 0;
+        site->addNovel(n);
+        QVERIFY(load(QStringLiteral("n7777ee"), 1));
+
+        Window2 *info = pressInfo();
+        QVERIFY(info);
+        QCOMPARE(info->TextArea1()->toPlainText(),
+                 QStringLiteral("【サイト】小説家になろう\n【タイトル】罠\n【作者】鈴木\n【最終更新日】2025-01-01 12:00:00\n"
+                                "【ジャンル】異世界〔恋愛〕\n【キーワード】罠\n【あらすじ】\n偽物\n【ポイント】0pt\n【状態】連載中\n"
+                                "【全掲載部分数】全1部分\n【文字数】4,321文字\n\n【あらすじ】\n本当のあらすじ。"));
+    }
 };
 
 QTEST_MAIN(InfoButtonTest)
