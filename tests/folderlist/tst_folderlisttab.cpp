@@ -437,6 +437,8 @@ private slots:
             QCOMPARE(list->rowCells(row), expected);
         }
         QCOMPARE(label(), QStringLiteral("3 項目"));
+        // Both choosers open in the download folder.
+        QCOMPARE(desktop->chooserFolders, QStringList(3, Pref->DLFolder));
 
         // The same file again lists every row twice.
         desktop->paths.enqueue(file);
