@@ -37,8 +37,6 @@ QString socketFailure(QAbstractSocket::SocketError error)
 {
     switch (error) {
     case QAbstractSocket::SslHandshakeFailedError:
-    case QAbstractSocket::SslInvalidUserDataError:
-    case QAbstractSocket::SslInternalError:
         return QStringLiteral("サーバーの証明書を信頼できません");
     case QAbstractSocket::HostNotFoundError:
         return QStringLiteral("サーバーが見つかりません");
