@@ -80,8 +80,8 @@ public:
         return Desktop::Choice::Cancel;
     }
     QString chooseFolder(const QString &, const QString &, const QString &, const QString &) override { return {}; }
-    QString openFile(const QString &) override { return {}; }
-    QString saveFile(const QString &, const QString &) override { return {}; }
+    QString openFile(const QString &, const QString &) override { return {}; }
+    QString saveFile(const QString &, const QString &, const QString &) override { return {}; }
     bool openUrl(const QString &) override { return false; }
     bool openFolder(const QString &) override { return false; }
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -85,14 +86,15 @@ public:
         return dialog.selectedFiles().first();
     }
 
-    QString openFile(const QString &filter) override
+    QString openFile(const QString &filter, const QString &startFolder) override
     {
-        return QFileDialog::getOpenFileName(dialogParent(), QString(), QString(), filter);
+        return QFileDialog::getOpenFileName(dialogParent(), QString(), startFolder, filter);
     }
 
-    QString saveFile(const QString &filter, const QString &defaultName) override
+    QString saveFile(const QString &filter, const QString &defaultName, const QString &startFolder) override
     {
-        return QFileDialog::getSaveFileName(dialogParent(), QString(), defaultName, filter);
+        const QString proposed = startFolder.isEmpty() ? defaultName : QDir(startFolder).filePath(defaultName);
+        return QFileDialog::getSaveFileName(dialogParent(), QString(), proposed, filter);
     }
 
     bool openUrl(const QString &url) override
@@ -118,10 +120,13 @@ QString Desktop::chooseFolder(const QString &title, const QString &actionCaption
 {
     return g_responder->chooseFolder(title, actionCaption, prompt, startFolder);
 }
-QString Desktop::openFile(const QString &filter) { return g_responder->openFile(filter); }
-QString Desktop::saveFile(const QString &filter, const QString &defaultName)
+QString Desktop::openFile(const QString &filter, const QString &startFolder)
 {
-    return g_responder->saveFile(filter, defaultName);
+    return g_responder->openFile(filter, startFolder);
+}
+QString Desktop::saveFile(const QString &filter, const QString &defaultName, const QString &startFolder)
+{
+    return g_responder->saveFile(filter, defaultName, startFolder);
 }
 bool Desktop::openUrl(const QString &url) { return g_responder->openUrl(url); }
 bool Desktop::openFolder(const QString &path) { return g_responder->openFolder(path); }

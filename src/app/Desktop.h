@@ -28,9 +28,10 @@ public:
         // The chosen folder's path, empty when cancelled.
         virtual QString chooseFolder(const QString &title, const QString &actionCaption,
                                      const QString &prompt, const QString &startFolder) = 0;
-        // The chosen file's path, empty when cancelled.
-        virtual QString openFile(const QString &filter) = 0;
-        virtual QString saveFile(const QString &filter, const QString &defaultName) = 0;
+        // The chosen file's path, empty when cancelled. The chooser opens in
+        // startFolder ("" leaves the choice to the platform).
+        virtual QString openFile(const QString &filter, const QString &startFolder) = 0;
+        virtual QString saveFile(const QString &filter, const QString &defaultName, const QString &startFolder) = 0;
         virtual bool openUrl(const QString &url) = 0;
         virtual bool openFolder(const QString &path) = 0;
     };
@@ -39,8 +40,8 @@ public:
     static Choice messageDialog(const MessageDialog &dialog);
     static QString chooseFolder(const QString &title, const QString &actionCaption,
                                 const QString &prompt, const QString &startFolder);
-    static QString openFile(const QString &filter);
-    static QString saveFile(const QString &filter, const QString &defaultName);
+    static QString openFile(const QString &filter, const QString &startFolder);
+    static QString saveFile(const QString &filter, const QString &defaultName, const QString &startFolder);
     static bool openUrl(const QString &url);
     static bool openFolder(const QString &path);
 

@@ -28,9 +28,8 @@ void Window1::PushButton9_Action()
     const QString text = TextField7->text();
     if (text.isEmpty())
         return;
-    // The flag lives only as long as a request that will answer it.
-    if (!DownloadPlan::lookupCanUse(text, p_WanpakuCheck))
-        return;
+    // The lookup refuses, with its message, a text it cannot use; the flag
+    // ends with that call either way.
     p_ListTorokuCheck = true;
     MP_GetAPI_DATA(text);
 }

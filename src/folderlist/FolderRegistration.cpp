@@ -1,5 +1,6 @@
 #include "folderlist/FolderRegistration.h"
 
+#include "download/DownloadPlan.h"
 #include "folderlist/NovelCode.h"
 
 #include <algorithm>
@@ -32,7 +33,9 @@ Result run(const QList<QStringList> &rows, const QList<bool> &selected, bool hid
         if (anySelected && !selected.value(i))
             continue;
         const QStringList row = queueRow(rows[i]);
-        if (row[6].isEmpty()) {
+        // Only what the lookup takes in this mode: a work number outside the
+        // hidden mode would stop the queue at its row.
+        if (row[6].isEmpty() || !DownloadPlan::lookupCanUse(row[6], hiddenMode)) {
             ++result.skipped;
             continue;
         }

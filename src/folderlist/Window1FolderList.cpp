@@ -319,7 +319,7 @@ void Window1::PushButton23_Action()
 
 void Window1::PushButton21_Action()
 {
-    const QString path = Desktop::saveFile(kListFileFilter, ListFile::proposedName());
+    const QString path = Desktop::saveFile(kListFileFilter, ListFile::proposedName(), Pref->DLFolder);
     if (path.isEmpty())
         return;
     const QString failure = ListFile::write(path, allRows(Listbox4));
@@ -330,7 +330,7 @@ void Window1::PushButton21_Action()
 // Appends the file's rows; a file that cannot be read adds none.
 void Window1::PushButton20_Action()
 {
-    const QString path = Desktop::openFile(kListFileFilter);
+    const QString path = Desktop::openFile(kListFileFilter, Pref->DLFolder);
     if (path.isEmpty())
         return;
     const ListFile::ReadResult file = ListFile::read(path);

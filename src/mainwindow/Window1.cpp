@@ -599,6 +599,7 @@ void Window1::createChildren()
     InfoDownloadSocket3 = new InfoDownloadSocket(this);
     named(InfoDownloadSocket3, "InfoDownloadSocket3");
     connect(InfoDownloadSocket3, &InfoDownloadSocket::Soce, this, &Window1::InfoDownloadSocket3_Soce);
+    connect(InfoDownloadSocket3, &InfoDownloadSocket::DownloadError, this, &Window1::InfoDownloadSocket3_DownloadError);
     KensakuConnection = new URLConnection(this);
     named(KensakuConnection, "KensakuConnection");
     connect(KensakuConnection, &URLConnection::ContentReceived, this, &Window1::KensakuConnection_ContentReceived);

@@ -316,6 +316,8 @@ public:
 
     // Page client uses: login and version check (src/pageclient/)
     void InfoDownloadSocket3_Soce(const QByteArray &text);
+    void InfoDownloadSocket3_DownloadError(int code, const QString &fileName, const QString &url,
+                                           const QByteArray &header, const QString &statusText);
     void InfoDownloadSocket4_Soce(const QByteArray &text);
 
     // The window's own open and close (src/app/Window1Settings.cpp)

@@ -391,8 +391,10 @@ void InfoDownloadSocket::Event_DataAvailable(const QByteArray &packet)
 
 void InfoDownloadSocket::onSocketError()
 {
-    if (m_connectionOpen)
-        Event_Error(103);
+    if (!m_connectionOpen)
+        return;
+    SocketError = m_socket->error();
+    Event_Error(103);
 }
 
 void InfoDownloadSocket::onDisconnected()

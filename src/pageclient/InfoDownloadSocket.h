@@ -3,6 +3,7 @@
 #include "pageclient/HttpSocket.h"
 #include "pageclient/InfoReception.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
 #include <QDateTime>
 #include <QList>
@@ -70,6 +71,9 @@ public:
     bool SSLcheck = false;
     double p_ConnectTime = 0;
     QStringList Cookie;                // the cookie jar: origin address, "\x01", Set-Cookie value
+    // The socket's own error behind the last SocketFailure (a refused
+    // connection, an unknown host, a certificate not trusted, ...).
+    QAbstractSocket::SocketError SocketError = QAbstractSocket::UnknownSocketError;
 
     // The reset: abandons any fetch under way. Keeps TimeOut, ORiginalURL and
     // p_ConnectTime.

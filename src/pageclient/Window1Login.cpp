@@ -7,6 +7,7 @@
 #include "app/Desktop.h"
 #include "app/Hosts.h"
 #include "app/prefa.h"
+#include "filedownload/TransferProgress.h"
 #include "mainwindow/TabPanel.h"
 #include "pageclient/HttpHeader.h"
 #include "pageclient/InfoDownloadSocket.h"
@@ -27,6 +28,22 @@ constexpr double PageClientTimeOut = 10000;
 bool isLoginCookie(const QString &cookie)
 {
     return cookie.left(6).compare(QLatin1String("userl="), Qt::CaseInsensitive) == 0;
+}
+
+// A failed login is told on the status line, not in a box: the next press of
+// "リスト取得" or "一括ダウンロード" tries again.
+const QString LoginFailed = QStringLiteral("ログインできませんでした：");
+
+QString socketFailure(QAbstractSocket::SocketError error)
+{
+    switch (error) {
+    case QAbstractSocket::SslHandshakeFailedError:
+        return QStringLiteral("サーバーの証明書を信頼できません");
+    case QAbstractSocket::HostNotFoundError:
+        return QStringLiteral("サーバーが見つかりません");
+    default:
+        return QStringLiteral("サーバーに接続できません");
+    }
 }
 
 } // namespace
@@ -60,6 +77,24 @@ bool Window1::MP_Login()
 void Window1::InfoDownloadSocket3_Soce(const QByteArray &text)
 {
     MP_SetCookie(text);
+    // A failed fetch hands over what it had before its DownloadError, which
+    // then tells the reason instead.
+    if (isLoginCookie(Pref->NarouCookie)) {
+        if (Label7->text().startsWith(LoginFailed))
+            Label7->clear();
+    } else {
+        Label7->setText(LoginFailed + QStringLiteral("応答にログインのクッキーがありません（ID とパスワードを確認してください）"));
+    }
+}
+
+void Window1::InfoDownloadSocket3_DownloadError(int code, const QString &, const QString &, const QByteArray &,
+                                                const QString &statusText)
+{
+    QString reason = code == InfoDownloadSocket::SocketFailure ? socketFailure(InfoDownloadSocket3->SocketError)
+                                                               : TransferProgress::errorMessage(code, statusText);
+    if (reason.isEmpty())
+        reason = QStringLiteral("エラー ") + QString::number(code);
+    Label7->setText(LoginFailed + reason);
 }
 
 void Window1::MP_SetCookie(const QByteArray &answer)

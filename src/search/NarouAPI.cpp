@@ -188,27 +188,15 @@ bool inflateGzip(const QByteArray &body, QByteArray *out, QString *error, qint64
     return true;
 }
 
-QString siteBlock(const QJsonObject &record, const BlockOptions &options)
-{
-    QStringList lines;
-    lines << QStringLiteral("【サイト】小説家になろう") << QStringLiteral("【タイトル】") + text(record, QStringLiteral("title"));
-    if (options.withAuthor)
-        lines << QStringLiteral("【作者】") + text(record, QStringLiteral("writer"));
-    const QString rest = workInfoBlock(record, options.adult);
-    if (!options.useSynopsis)
-        return (lines << rest).join(QLatin1Char('\n'));
-    // The work-information form ends with the decoded story; swap it for the
-    // synopsis given.
-    const QString marker = QStringLiteral("\n【あらすじ】\n");
-    lines << rest.left(rest.indexOf(marker) + marker.size()) + options.synopsis;
-    return lines.join(QLatin1Char('\n'));
-}
+namespace {
 
-QString workInfoBlock(const QJsonObject &record, bool adult)
+// The lines of the work-information form down to its "【あらすじ】" label; the
+// synopsis follows on the next line.
+QStringList workInfoLines(const QJsonObject &record, bool adult)
 {
     const QString genre = adult ? MG_API_nocgenre(text(record, QStringLiteral("nocgenre")))
                                 : MG_API_genre(text(record, QStringLiteral("genre")));
-    const QStringList lines = {
+    return {
         QStringLiteral("【最終更新日】") + text(record, QStringLiteral("novelupdated_at")),
         QStringLiteral("【ジャンル】") + genre,
         QStringLiteral("【キーワード】") + text(record, QStringLiteral("keyword")),
@@ -218,9 +206,29 @@ QString workInfoBlock(const QJsonObject &record, bool adult)
         QStringLiteral("【文字数】") + count(record, QStringLiteral("length")) + QStringLiteral("文字"),
         QString(),
         QStringLiteral("【あらすじ】"),
-        URIed::MG_DecodeEscapeHTML(text(record, QStringLiteral("story"))),
     };
+}
+
+QString decodedStory(const QJsonObject &record)
+{
+    return URIed::MG_DecodeEscapeHTML(text(record, QStringLiteral("story")));
+}
+
+} // namespace
+
+QString siteBlock(const QJsonObject &record, const BlockOptions &options)
+{
+    QStringList lines;
+    lines << QStringLiteral("【サイト】小説家になろう") << QStringLiteral("【タイトル】") + text(record, QStringLiteral("title"));
+    if (options.withAuthor)
+        lines << QStringLiteral("【作者】") + text(record, QStringLiteral("writer"));
+    lines << workInfoLines(record, options.adult) << (options.useSynopsis ? options.synopsis : decodedStory(record));
     return lines.join(QLatin1Char('\n'));
+}
+
+QString workInfoBlock(const QJsonObject &record, bool adult)
+{
+    return (workInfoLines(record, adult) << decodedStory(record)).join(QLatin1Char('\n'));
 }
 
 QString missingKey(const QJsonObject &record, bool adult, bool names)

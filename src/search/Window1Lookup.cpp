@@ -57,6 +57,11 @@ void Window1::MP_GetAPI_DATA(const QString &text)
     m_takenQueueRow.clear();
 
     const LookupInput input = SearchRequests::classify(text, p_WanpakuCheck);
+    if (registering && input.kind == LookupInput::None) {
+        // Text no lookup can use costs the registration under way nothing.
+        Desktop::messageBox(QStringLiteral("登録できませんでした：") + kNoClass);
+        return;
+    }
     LookupRequest &request = registering ? m_register : m_lookup;
     if (!registering) {
         // Looking the same novel up again keeps the queue row with the lookup.
@@ -72,9 +77,10 @@ void Window1::MP_GetAPI_DATA(const QString &text)
         m_register = LookupRequest();
     }
     if (input.kind == LookupInput::None) {
-        if (!queueRow.isEmpty())
-            MP_PutBackQueueRow(queueRow);
-        Desktop::messageBox(registering ? QStringLiteral("登録できませんでした：") + kNoClass : kNoClass);
+        // A queued row taken for this text leaves the queue: put back at its
+        // head it would be refused again on every press and hide the rows
+        // behind it.
+        Desktop::messageBox(kNoClass);
         return;
     }
 

@@ -1,7 +1,7 @@
 // The download tab's address field: "リスト取得" with the hidden commands, the
 // login test and the queue's first row, Return, "クリア" and "DLフォルダを開く".
 
-#include "../search/ApiFixture.h"
+#include "ApiFixture.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
 
@@ -30,36 +30,25 @@ QStringList queueRow(const QString &title, const QString &code)
 
 } // namespace
 
-class AddressFieldTest : public QObject
+class AddressFieldTest : public QObject, public ApiFixture::HarnessTest
 {
     Q_OBJECT
-
-    std::unique_ptr<ApiFixture::Harness> harness;
-    ApiFixture::Site *site = nullptr;
-    TestWindow *window = nullptr;
-    ScriptedDesktop *desktop = nullptr;
 
     void press(const QString &text)
     {
         window->TextField2->setText(text);
         window->PushButton2->click();
     }
-    bool settle() { return harness->settle(); }
 
 private slots:
     void init()
     {
-        harness = std::make_unique<ApiFixture::Harness>();
-        QVERIFY(harness->start());
-        site = &harness->site;
-        desktop = &harness->desktop;
-        window = harness->window.get();
-        Pref->NarouCookie = kLoginCookie;
+        QVERIFY(startHarness());
     }
 
     void cleanup()
     {
-        harness.reset();
+        endHarness();
     }
 
     void hiddenMode_data()
@@ -181,6 +170,29 @@ private slots:
         QVERIFY(!window->m_lookup.active);
         QCOMPARE(window->Listbox2->rowCount(), 2);
         QCOMPARE(window->Listbox2->cell(0, 0), QStringLiteral("b"));
+    }
+
+    // A queued row whose address the lookup refuses (a second-site work
+    // outside the hidden mode) leaves the queue with the lookup's message;
+    // the next press reaches the row behind it.
+    void refusedQueueRowLeavesTheQueue()
+    {
+        const QString work = QStringLiteral("https://") + Hosts::current().second + "/works/1177354054880000001";
+        window->Listbox2->addRow({QStringLiteral("竜の海"), QStringLiteral("書き手"), QString(), QString(), QString(),
+                                  QString(), work, QString()});
+        window->Listbox2->addRow(queueRow(QStringLiteral("a"), QStringLiteral("n1234ab")));
+        press(QString());
+        QCOMPARE(desktop->shown, QStringList{kNotInput});
+        QCOMPARE(window->Listbox2->rowCount(), 1);
+        QCOMPARE(window->Listbox2->cell(0, 0), QStringLiteral("a"));
+        QCOMPARE(site->server.requests.size(), 0);
+
+        window->TextField2->clear();
+        press(QString());
+        QVERIFY(settle());
+        QCOMPARE(window->TextField2->text(), QStringLiteral("https://ncode.test/n1234ab/"));
+        QCOMPARE(window->Listbox2->rowCount(), 0);
+        QCOMPARE(desktop->shown.size(), 1);
     }
 
     void secondSiteWithoutLogin()

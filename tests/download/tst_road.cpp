@@ -5,12 +5,8 @@
 // edition and a second-site work in the hidden mode. Timers run sped up; the
 // assertions are on the site's request log, the files and their bytes.
 
-#include "FakeSite.h"
-#include "PrefSandbox.h"
-#include "ScriptedDesktop.h"
-#include "TestWindow.h"
+#include "SiteWindow.h"
 
-#include "app/Hosts.h"
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
 
@@ -60,15 +56,9 @@ FakeSite::Novel novel(const QString &ncode, int textId, int episodes, const QStr
 
 } // namespace
 
-class RoadTest : public QObject
+class RoadTest : public QObject, public SiteWindowTest
 {
     Q_OBJECT
-
-    PrefSandbox *sandbox = nullptr;
-    FakeSite *site = nullptr;
-    ScriptedDesktop *desktop = nullptr;
-    QTemporaryDir *downloads = nullptr;
-    TestWindow *window = nullptr;
 
     QString novelFolder(const QString &title) const
     {
@@ -107,20 +97,10 @@ private slots:
 
     void init()
     {
-        sandbox = new PrefSandbox;
-        QVERIFY(sandbox->isValid());
-        site = new FakeSite;
-        QVERIFY(site->start());
-        site->useAsHosts();
+        QVERIFY(startSiteWindow());
         site->addNovel(novel(QStringLiteral("n0001aa"), 501, 3, QStringLiteral("剣の道")));
         site->addNovel(novel(QStringLiteral("n0002bb"), 502, 2, QStringLiteral("夜の席"), true));
-        desktop = new ScriptedDesktop;
-        downloads = new QTemporaryDir;
-        QVERIFY(downloads->isValid());
-        Pref->DLFolder = downloads->path();
-        Pref->NarouCookie = QStringLiteral("userl=abc");
         Pref->TimeOut = 5;
-        window = new TestWindow;
         window->p_Condition = 1;
         window->CheckBox1->setChecked(true); // the synopsis file
         window->RadioButton4->setChecked(true);
@@ -128,15 +108,7 @@ private slots:
         window->PopupMenu4->setCurrentIndex(0);
     }
 
-    void cleanup()
-    {
-        delete window;
-        delete downloads;
-        delete desktop;
-        delete site;
-        delete sandbox;
-        Hosts::set(Hosts());
-    }
+    void cleanup() { endSiteWindow(); }
 
     // One novel from "リスト取得" to "ダウンロード終了", by code and by the
     // addresses of both hosts, in two character codes and line ends.

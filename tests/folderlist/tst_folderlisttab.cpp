@@ -320,6 +320,28 @@ private slots:
                  QStringLiteral("登録完了\nNコードでも作品番号でもないコードの 1 行は登録していません"));
     }
 
+    // A second-site work number goes into the queue only in the hidden mode,
+    // where the lookup takes its work address; outside it the row is counted
+    // with the other codes left out.
+    void workNumberRegisteredInTheHiddenModeOnly()
+    {
+        const QString work = QStringLiteral("1177354054880000001");
+        list->addRow({"竜の海", "書き手", work, ""});
+        list->addRow({"Alpha", "佐藤", "N3333CC", ""});
+        selectOnly({0, 1});
+        window->PushButton17->click();
+        QCOMPARE(window->Listbox2->rowCount(), 1);
+        QCOMPARE(window->Listbox2->cell(0, 6), QStringLiteral("N3333CC"));
+        QCOMPARE(desktop->shown, QStringList{"登録完了\nNコードでも作品番号でもないコードの 1 行は登録していません"});
+
+        window->p_WanpakuCheck = true;
+        selectOnly({0});
+        window->PushButton17->click();
+        QCOMPARE(window->Listbox2->rowCount(), 2);
+        QCOMPARE(window->Listbox2->cell(1, 6), QStringLiteral("https://") + Hosts::current().second + "/works/" + work);
+        QCOMPARE(desktop->shown.last(), QStringLiteral("登録完了"));
+    }
+
     // At the queue's limit, with the window's own limit test: a queue one row
     // short of its maximum takes the first of three selected rows and refuses
     // the next once; a full queue refuses before anything is added; the
@@ -415,6 +437,8 @@ private slots:
             QCOMPARE(list->rowCells(row), expected);
         }
         QCOMPARE(label(), QStringLiteral("3 項目"));
+        // Both choosers open in the download folder.
+        QCOMPARE(desktop->chooserFolders, QStringList(3, Pref->DLFolder));
 
         // The same file again lists every row twice.
         desktop->paths.enqueue(file);

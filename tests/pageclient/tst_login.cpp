@@ -1,6 +1,7 @@
 // The site login and the version and service check of the main window,
 // against servers on 127.0.0.1.
 
+#include "FakeSite.h"
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
 #include "TestWindow.h"
@@ -11,6 +12,9 @@
 
 #include <QEventLoop>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
 
@@ -165,6 +169,64 @@ private slots:
         QTRY_COMPARE(server.requests.size(), 1);
         QTRY_VERIFY(window->Label25->text().isEmpty());
         QVERIFY(Pref->NarouCookie.isEmpty());
+    }
+
+    // A login that fails says why on the status line, without a box, after
+    // "リスト取得" and after "一括ダウンロード"; each press tries again, and
+    // a login that then goes through clears the line.
+    void failedLoginSaysWhy_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no connection") << "refused" << "サーバーに接続できません";
+        QTest::newRow("certificate not trusted") << "untrusted" << "サーバーの証明書を信頼できません";
+        QTest::newRow("no login cookie") << "wrong password"
+                                         << "応答にログインのクッキーがありません（ID とパスワードを確認してください）";
+    }
+    void failedLoginSaysWhy()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, reason);
+        FakeSite site;
+        QVERIFY(site.start());
+        site.useAsHosts();
+        site.addNovel(FakeSite::sampleNovel(QStringLiteral("n0001aa"), 501, 1));
+        TestServer untrusted;
+        Hosts hosts = Hosts::current();
+        if (failure == QLatin1String("refused")) {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost));
+            hosts.login = QStringLiteral("127.0.0.1:%1").arg(closed.serverPort());
+        } else if (failure == QLatin1String("untrusted")) {
+            const TestCertificate other = TestCertificate::make();
+            QVERIFY(!other.isNull());
+            QVERIFY(untrusted.listenTls(other));
+            hosts.login = untrusted.hostPort();
+        }
+        Hosts::set(hosts);
+        Pref->UserID = site.loginId;
+        Pref->Password = failure == QLatin1String("wrong password") ? QStringLiteral("wrong") : site.loginPassword;
+        ScriptedDesktop desktop;
+        window->p_Condition = 1;
+        window->TextField2->setText(QStringLiteral("n0001aa"));
+
+        for (QPushButton *button : {window->PushButton2, window->PushButton10}) {
+            window->Label7->clear();
+            button->setEnabled(true);
+            button->click();
+            QTRY_COMPARE(window->Label7->text(), QStringLiteral("ログインできませんでした：") + reason);
+            QCOMPARE(desktop.shown, QStringList());
+            QVERIFY(Pref->NarouCookie.isEmpty());
+        }
+        if (failure == QLatin1String("untrusted"))
+            QCOMPARE(untrusted.connectionCount, 2);
+        if (failure != QLatin1String("wrong password"))
+            return;
+        QCOMPARE(site.requestsTo(FakeSite::Role::Login).size(), 2);
+        Pref->Password = site.loginPassword;
+        window->PushButton2->click();
+        QTRY_COMPARE(Pref->NarouCookie, site.loginCookie);
+        QCOMPARE(window->Label7->text(), QString());
     }
 
     void setCookieFromAnswer_data()

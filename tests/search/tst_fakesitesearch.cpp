@@ -2,12 +2,8 @@
 // keyword search with its options and the mark of novels already saved, the
 // second site's search with its filters, and "詳細" on a second-site result.
 
-#include "FakeSite.h"
-#include "PrefSandbox.h"
-#include "ScriptedDesktop.h"
-#include "TestWindow.h"
+#include "SiteWindow.h"
 
-#include "app/Hosts.h"
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/TabPanel.h"
 
@@ -67,15 +63,9 @@ int greenPixels(const QImage &image, const QRect &row)
 
 } // namespace
 
-class FakeSiteSearchTest : public QObject
+class FakeSiteSearchTest : public QObject, public SiteWindowTest
 {
     Q_OBJECT
-
-    PrefSandbox *sandbox = nullptr;
-    FakeSite *site = nullptr;
-    ScriptedDesktop *desktop = nullptr;
-    TestWindow *window = nullptr;
-    QTemporaryDir *downloads = nullptr;
 
     // Presses "検索" and waits for its answer to be handled.
     bool search(const QString &word)
@@ -162,31 +152,14 @@ class FakeSiteSearchTest : public QObject
 private slots:
     void init()
     {
-        sandbox = new PrefSandbox;
-        QVERIFY(sandbox->isValid());
-        site = new FakeSite;
-        QVERIFY(site->start());
-        site->useAsHosts();
-        desktop = new ScriptedDesktop;
-        downloads = new QTemporaryDir;
-        QVERIFY(downloads->isValid());
-        Pref->DLFolder = QDir::toNativeSeparators(downloads->path());
-        window = new TestWindow;
+        QVERIFY(startSiteWindow());
         window->resize(600, 760);
         window->TabPanel1->setValue(1);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
-    void cleanup()
-    {
-        delete window;
-        delete downloads;
-        delete desktop;
-        delete site;
-        delete sandbox;
-        Hosts::set(Hosts());
-    }
+    void cleanup() { endSiteWindow(); }
 
     // The API search with options: the query exactly, the gzip answer in the
     // result rows, and the green mark of the novel whose folder the download

@@ -2,11 +2,8 @@
 // address field from the fake site: a second-site work shows the block read
 // from its work page, an adult-host novel the site block with its adult genre.
 
-#include "FakeSite.h"
-#include "ScriptedDesktop.h"
-#include "TestWindow.h"
+#include "SiteWindow.h"
 
-#include "app/Hosts.h"
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
 #include "search/Window2.h"
@@ -65,13 +62,9 @@ FakeSite::Novel makeSecondSiteWork()
 
 } // namespace
 
-class InfoButtonTest : public QObject
+class InfoButtonTest : public QObject, public SiteWindowTest
 {
     Q_OBJECT
-
-    std::unique_ptr<FakeSite> site;
-    std::unique_ptr<ScriptedDesktop> desktop;
-    std::unique_ptr<TestWindow> window;
 
     // Types the address into the field, presses "リスト取得" and waits until
     // the novel's page has filled the episode list.
@@ -102,26 +95,17 @@ private slots:
 
     void init()
     {
-        site = std::make_unique<FakeSite>();
-        QVERIFY(site->start());
-        site->useAsHosts();
+        QVERIFY(startSiteWindow());
         site->addNovel(makeGeneralNovel());
         site->addNovel(makeAdultNovel());
         site->addNovel(makeSecondSiteWork());
-        desktop = std::make_unique<ScriptedDesktop>();
-        window = std::make_unique<TestWindow>();
-        *Pref = prefa();
-        Pref->NarouCookie = QStringLiteral("userl=abc");
         window->DownloadListCheckTimer->setMode(ModeTimer::Off);
     }
 
     void cleanup()
     {
         delete Window2::sharedIfOpen();
-        window.reset();
-        desktop.reset();
-        site.reset();
-        Hosts::set(Hosts());
+        endSiteWindow();
     }
 
     // A second-site work loaded after a site novel: the window shows the
@@ -173,6 +157,30 @@ private slots:
         QCOMPARE(info->SakuhinURL, window->TextField2->text());
         QVERIFY(info->SakuhinURL.startsWith(QStringLiteral("https://") + site->host(FakeSite::Role::Adult) + "/"));
         QCOMPARE(desktop->shown, QStringList());
+    }
+
+    // A record value holding the synopsis label itself (a keyword here) is
+    // shown as it stands, and every line after it is still there.
+    void valueHoldingTheSynopsisLabel()
+    {
+        FakeSite::Novel n = FakeSite::sampleNovel(QStringLiteral("n7777ee"), 33, 1);
+        n.title = QStringLiteral("罠");
+        n.writer = QStringLiteral("鈴木");
+        n.story = QStringLiteral("本当のあらすじ。");
+        n.genre = 101;
+        n.keyword = QStringLiteral("罠\n【あらすじ】\n偽物");
+        n.end = 1;
+        n.length = 4321;
+        n.globalPoint = 0;
+        site->addNovel(n);
+        QVERIFY(load(QStringLiteral("n7777ee"), 1));
+
+        Window2 *info = pressInfo();
+        QVERIFY(info);
+        QCOMPARE(info->TextArea1()->toPlainText(),
+                 QStringLiteral("【サイト】小説家になろう\n【タイトル】罠\n【作者】鈴木\n【最終更新日】2025-01-01 12:00:00\n"
+                                "【ジャンル】異世界〔恋愛〕\n【キーワード】罠\n【あらすじ】\n偽物\n【ポイント】0pt\n【状態】連載中\n"
+                                "【全掲載部分数】全1部分\n【文字数】4,321文字\n\n【あらすじ】\n本当のあらすじ。"));
     }
 };
 

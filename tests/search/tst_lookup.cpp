@@ -24,32 +24,22 @@ const QByteArray kAdultLookup = "/novel18api/api/?out=json&ncode=";
 
 } // namespace
 
-class LookupTest : public QObject
+class LookupTest : public QObject, public ApiFixture::HarnessTest
 {
     Q_OBJECT
 
-    std::unique_ptr<ApiFixture::Harness> harness;
-    ApiFixture::Site *site = nullptr;
-    TestWindow *window = nullptr;
-    ScriptedDesktop *desktop = nullptr;
-
-    bool settle() { return harness->settle(); }
 
 private slots:
     void init()
     {
-        harness = std::make_unique<ApiFixture::Harness>();
-        QVERIFY(harness->start());
-        site = &harness->site;
-        desktop = &harness->desktop;
-        window = harness->window.get();
+        QVERIFY(startHarness());
     }
 
     void cleanup()
     {
         if (Window2 *shared = Window2::sharedIfOpen())
             delete shared;
-        harness.reset();
+        endHarness();
     }
 
     void chains_data()
@@ -255,6 +245,36 @@ private slots:
         window->p_WanpakuCheck = true;
         QVERIFY(!window->MP_SaidaiToroku());
         QCOMPARE(desktop->shown.size(), 2);
+    }
+
+    // "リスト登録" with a text no lookup can use: the lookup's message,
+    // nothing sent, the field kept, and a registration under way goes on.
+    void registrationOfUnusableText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("word") << "abc";
+        QTest::newRow("code too long") << "n1234abc";
+        QTest::newRow("another host") << "https://elsewhere.example/n1234ab/";
+        QTest::newRow("second-site work, normal mode") << "https://{second}/works/1177354054880000001";
+    }
+    void registrationOfUnusableText()
+    {
+        QFETCH(QString, text);
+        text.replace(QStringLiteral("{second}"), Hosts::current().second);
+        site->faults.insert("/novelapi/", QByteArray()); // the first registration waits
+        window->TextField7->setText(QStringLiteral("n1234ab"));
+        window->PushButton9->click();
+        QTRY_COMPARE(site->server.requests.size(), 1);
+
+        window->TextField7->setText(text);
+        window->PushButton9->click();
+        QCOMPARE(desktop->shown,
+                 QStringList{QStringLiteral("登録できませんでした：Nコードまたは小説のアドレスを入力してください")});
+        QCOMPARE(window->TextField7->text(), text);
+        QVERIFY(!window->p_ListTorokuCheck);
+        QVERIFY(window->m_register.active);
+        QTest::qWait(50);
+        QCOMPARE(site->server.requests.size(), 1);
     }
 
     void registrationOfAnUnknownNovel()

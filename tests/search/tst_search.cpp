@@ -42,14 +42,9 @@ QList<Window2 *> infoWindows()
 
 } // namespace
 
-class SearchTest : public QObject
+class SearchTest : public QObject, public ApiFixture::HarnessTest
 {
     Q_OBJECT
-
-    std::unique_ptr<ApiFixture::Harness> harness;
-    ApiFixture::Site *site = nullptr;
-    TestWindow *window = nullptr;
-    ScriptedDesktop *desktop = nullptr;
 
     // Presses "検索" and waits for the answer to be handled.
     bool search(const QString &word)
@@ -70,11 +65,7 @@ class SearchTest : public QObject
 private slots:
     void init()
     {
-        harness = std::make_unique<ApiFixture::Harness>();
-        QVERIFY(harness->start());
-        site = &harness->site;
-        desktop = &harness->desktop;
-        window = harness->window.get();
+        QVERIFY(startHarness());
         window->resize(600, 760);
         window->show();
     }
@@ -83,7 +74,7 @@ private slots:
     {
         for (Window2 *info : infoWindows())
             delete info;
-        harness.reset();
+        endHarness();
     }
 
     void apiQueries_data()

@@ -18,15 +18,17 @@ QString ScriptedDesktop::chooseFolder(const QString &title, const QString &, con
     return paths.isEmpty() ? QString() : paths.dequeue();
 }
 
-QString ScriptedDesktop::openFile(const QString &)
+QString ScriptedDesktop::openFile(const QString &, const QString &startFolder)
 {
     shown << QStringLiteral("open:");
+    chooserFolders << startFolder;
     return paths.isEmpty() ? QString() : paths.dequeue();
 }
 
-QString ScriptedDesktop::saveFile(const QString &, const QString &defaultName)
+QString ScriptedDesktop::saveFile(const QString &, const QString &defaultName, const QString &startFolder)
 {
     shown << QStringLiteral("save:") + defaultName;
+    chooserFolders << startFolder;
     return paths.isEmpty() ? QString() : paths.dequeue();
 }
 

@@ -18,6 +18,8 @@ public:
     QStringList shown;
     QStringList openedUrls;
     QStringList openedFolders;
+    // The folder each file chooser ("open:", "save:") was to open in.
+    QStringList chooserFolders;
     QList<Desktop::MessageDialog> dialogs;
 
     // Answers, taken in order; when empty, dialogs answer Cancel and choosers "".
@@ -28,8 +30,8 @@ public:
     Desktop::Choice messageDialog(const Desktop::MessageDialog &dialog) override;
     QString chooseFolder(const QString &title, const QString &actionCaption, const QString &prompt,
                          const QString &startFolder) override;
-    QString openFile(const QString &filter) override;
-    QString saveFile(const QString &filter, const QString &defaultName) override;
+    QString openFile(const QString &filter, const QString &startFolder) override;
+    QString saveFile(const QString &filter, const QString &defaultName, const QString &startFolder) override;
     bool openUrl(const QString &url) override;
     bool openFolder(const QString &path) override;
 };

@@ -149,7 +149,8 @@ private:
     }
 };
 
-// The site, a main window and the scripted dialogs of one test function.
+// The site, a main window logged in (a login cookie stored) and the scripted
+// dialogs of one test function.
 struct Harness
 {
     Site site;
@@ -162,6 +163,7 @@ struct Harness
             return false;
         window = std::make_unique<TestWindow>();
         *Pref = prefa();
+        Pref->NarouCookie = QStringLiteral("userl=abc");
         return true;
     }
     ~Harness()
@@ -174,6 +176,38 @@ struct Harness
     {
         return QTest::qWaitFor([this] { return !window->m_lookup.active && !window->m_register.active; }, 10000);
     }
+};
+
+// The base of a test object whose test functions each start from a fresh
+// Harness: init() calls startHarness(), cleanup() endHarness().
+class HarnessTest
+{
+protected:
+    std::unique_ptr<Harness> harness;
+    Site *site = nullptr;
+    ScriptedDesktop *desktop = nullptr;
+    TestWindow *window = nullptr;
+
+    bool startHarness()
+    {
+        harness = std::make_unique<Harness>();
+        site = &harness->site;
+        desktop = &harness->desktop;
+        if (!harness->start())
+            return false;
+        window = harness->window.get();
+        return true;
+    }
+
+    void endHarness()
+    {
+        window = nullptr;
+        harness.reset();
+        site = nullptr;
+        desktop = nullptr;
+    }
+
+    bool settle() { return harness->settle(); }
 };
 
 } // namespace ApiFixture
