@@ -73,8 +73,11 @@ ColorListBox::ColorListBox(QWidget *parent) : QTreeWidget(parent)
 
 void ColorListBox::addRow(const QStringList &cells)
 {
-    auto *item = new QTreeWidgetItem(this, cells);
+    // Made whole before it joins the list: a row changed after its insertion
+    // would tell the list's watchers of a second change.
+    auto *item = new QTreeWidgetItem(cells);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+    addTopLevelItem(item);
 }
 
 void ColorListBox::removeRow(int row)

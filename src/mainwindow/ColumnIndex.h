@@ -1,16 +1,19 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
-#include <QSet>
 #include <QString>
 
 class QAbstractItemModel;
+class QModelIndex;
 
 // The texts of one column of a model, for lookups that would otherwise walk
-// every row: letter case ignored. Any change to the model's rows or cells
-// drops the set and the next lookup builds it again, so it never goes stale
-// whoever changes the model, and a run of changes (a walk adding thousands
-// of rows) costs one rebuild. Top-level rows only.
+// every row: letter case ignored. It follows the model's own signals, so it
+// stays in step whoever changes the model: rows added or removed update it
+// as they come (a walk adding thousands of rows costs nothing at the next
+// lookup); a change it cannot follow row by row (a cell edited in place, a
+// reset of a model that is not empty afterwards) drops it, and the next
+// lookup builds it again. Top-level rows only.
 class ColumnIndex : public QObject
 {
 public:
@@ -19,10 +22,13 @@ public:
     bool contains(const QString &text) const;
 
 private:
-    void drop() { m_stale = true; }
+    QString key(int row) const;
+    void add(const QModelIndex &parent, int first, int last);
+    void remove(const QModelIndex &parent, int first, int last);
+    void reset();
 
     const QAbstractItemModel *m_model;
     const int m_column;
-    mutable QSet<QString> m_texts;
+    mutable QHash<QString, int> m_counts; // text (case-folded) to the rows holding it
     mutable bool m_stale = true;
 };
