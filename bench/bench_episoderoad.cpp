@@ -2,6 +2,10 @@
 // a server on loopback with every pause at 0 ms (request, transfer, file
 // write, rewrite, list update), beside a plain HTTP client fetching the same
 // 100 answers into files one after the other. Goal: at most 6 ms per episode.
+// Then the same 100 episodes as the last rows of a list of 10,000 (the rows
+// above done already, as in a difference run of a long novel): the cost of an
+// episode must not grow with the list. Goal: at most 1.2 times the 100-row
+// figure.
 #include "TestServer.h"
 #include "TestWindow.h"
 
@@ -30,7 +34,9 @@
 namespace {
 
 constexpr int Episodes = 100;
+constexpr int LongList = 10000;
 constexpr double GoalMs = 6.0;
+constexpr double GrowthGoal = 1.2;
 
 QByteArray episodeBody(int number)
 {
@@ -40,7 +46,8 @@ QByteArray episodeBody(int number)
     return text.toUtf8();
 }
 
-double roadMsPerEpisode(TestServer &server, const QString &folder, bool &ok)
+// The last Episodes rows of a list of listRows are fetched.
+double roadMsPerEpisode(TestServer &server, const QString &folder, bool &ok, int listRows = Episodes)
 {
     TestWindow window;
     Pref->DLFolder = folder;
@@ -48,8 +55,9 @@ double roadMsPerEpisode(TestServer &server, const QString &folder, bool &ok)
     window.CheckBox1->setChecked(false);
     window.RadioButton3->setChecked(true);
     window.PopupMenu4->setCurrentIndex(0);
-    for (int i = 1; i <= Episodes; ++i)
-        window.Listbox1->addRow({QString(), QString::number(i), QStringLiteral("第%1話").arg(i)});
+    for (int i = 1; i <= listRows; ++i)
+        window.Listbox1->addRow({i <= listRows - Episodes ? QStringLiteral("✓") : QString(), QString::number(i),
+                                 QStringLiteral("第%1話").arg(i)});
     window.p_DownloadHost = QStringLiteral("http://") + server.hostPort() + QStringLiteral("/txtdownload/dlstart/ncode/1/");
     window.p_hankaku = {QStringLiteral("0")};
     window.p_code = {QStringLiteral("utf-8")};
@@ -142,8 +150,23 @@ int main(int argc, char **argv)
             return 1;
         }
     }
+    double longRoad = 1e9;
+    double shortRoad = 1e9;
+    for (int round = 0; round < 3; ++round) {
+        bool ok = false;
+        shortRoad = std::min(shortRoad, roadMsPerEpisode(server, folder.path(), ok));
+        bool longOk = false;
+        longRoad = std::min(longRoad, roadMsPerEpisode(server, folder.path(), longOk, LongList));
+        if (!ok || !longOk) {
+            std::printf("episode road: the run did not finish\n");
+            return 1;
+        }
+    }
+    road = std::min(road, shortRoad);
     std::printf("episode road: %.2f ms per episode beyond the pauses (goal <= %.1f ms)\n", road, GoalMs);
     std::printf("plain HTTP client, same answers into files: %.2f ms per episode (road / plain = %.2f)\n", plain,
                 road / plain);
-    return road <= GoalMs ? 0 : 2;
+    std::printf("list of %d rows: %.2f ms per episode, %.2f ms with %d rows: x%.2f (goal <= %.1f)\n", LongList,
+                longRoad, shortRoad, Episodes, longRoad / shortRoad, GrowthGoal);
+    return road <= GoalMs && longRoad <= GrowthGoal * shortRoad ? 0 : 2;
 }

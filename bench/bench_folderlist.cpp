@@ -1,7 +1,8 @@
 // The download-folder list over a tree of saved novels (writer folder, title
 // folder, a synopsis file and 20 episode files each): "表示する" from the press
 // to the filled list, beside a plain recursive listing of the same tree, at
-// two sizes to show the growth; then the filter over the 10,000 rows.
+// two sizes to show the growth; then the filter over the 10,000 rows and the
+// clearing of a scattered selection among them.
 #include "app/prefa.h"
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/Window1.h"
@@ -11,6 +12,7 @@
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QItemSelection>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -23,6 +25,7 @@ namespace {
 
 constexpr int kEpisodes = 20;
 constexpr int kNovelsPerWriter = 4;
+constexpr double kClearGoalMs = 50;
 
 class BenchWindow : public Window1
 {
@@ -135,5 +138,24 @@ int main(int argc, char **argv)
     const double all = bestOf(5, [&] { window.PushButton24_Action(); });
     std::printf("filter over %d rows: %.1f ms for %d rows shown, %.1f ms for all %d rows (goal well under 100 ms)\n",
                 window.Listbox4->rowCount(), some, shown, all, window.Listbox4->rowCount());
-    return 0;
+
+    // "選択クリア" with every other row of the 10,000 selected: the worst
+    // scatter. Each round starts from the full list again.
+    const QList<QStringList> full = window.p_ListKioku;
+    const int listed = int(full.size());
+    double clearMs = 1e9;
+    int left = 0;
+    for (int run = 0; run < 5; ++run) {
+        window.folderListShow(full, false);
+        QItemSelection every;
+        for (int row = 0; row < listed; row += 2)
+            every.select(window.Listbox4->model()->index(row, 0), window.Listbox4->model()->index(row, 3));
+        window.Listbox4->selectionModel()->select(every, QItemSelectionModel::Select);
+        clearMs = std::min(clearMs, bestOf(1, [&] { window.PushButton19_Action(); }));
+        left = window.Listbox4->rowCount();
+        window.p_ListKioku = full;
+    }
+    std::printf("clearing every other row of %d: %.1f ms, %d rows left (goal <= %.0f ms)\n", listed, clearMs, left,
+                kClearGoalMs);
+    return clearMs <= kClearGoalMs ? 0 : 2;
 }

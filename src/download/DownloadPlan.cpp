@@ -32,11 +32,13 @@ int secondsBeforeNextNovel(int queuedNovels, bool hiddenMode, bool afterPdf)
     return queuedNovels * SecondsPerQueuedNovel;
 }
 
-int firstUnmarked(const QStringList &marks)
+int nextUnmarked(int from, int rows, const std::function<bool(int row)> &isMarked)
 {
-    for (qsizetype i = 0; i < marks.size(); ++i) {
-        if (marks.at(i).isEmpty())
-            return int(i);
+    if (from <= 0 || from > rows || !isMarked(from - 1))
+        from = 0;
+    for (int row = from; row < rows; ++row) {
+        if (!isMarked(row))
+            return row;
     }
     return -1;
 }

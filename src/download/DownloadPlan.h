@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // The download controller's decisions, free of widgets: which row comes next,
 // which pause follows an episode, how long a batch waits between novels,
 // which naming mode an episode gets and whether the lookup can use a queued
@@ -19,9 +21,13 @@ int pauseAfterRow(int row, bool skipped, bool hiddenMode);
 // 60, 10 in the hidden mode; always 10 after a PDF edition.
 int secondsBeforeNextNovel(int queuedNovels, bool hiddenMode, bool afterPdf);
 
-// The index of the first row whose done mark is empty, -1 when every row is
-// done (or there is none).
-int firstUnmarked(const QStringList &marks);
+// The index of the first of `rows` rows whose done mark is empty, -1 when
+// every row is done (or there is none). The search starts at `from`, the row
+// the last search found, when the marks bear it out (the row just above it is
+// done): a run writes the marks from the top down, so the rows above stay
+// done and an episode costs no walk of the whole list. Otherwise, as after
+// the list was read again, it starts at row 0.
+int nextUnmarked(int from, int rows, const std::function<bool(int row)> &isMarked);
 
 // Marks every row above selectedRow done; nothing when no row is selected
 // (selectedRow < 0). Returns how many marks it wrote.

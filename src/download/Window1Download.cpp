@@ -32,22 +32,20 @@
 
 namespace {
 
-// Column 0 of every episode row: the done marks.
-QStringList doneMarks(const ColorListBox *list)
+// The next episode row without a done mark (column 0), -1 when every row is
+// done; `from` keeps where the next search starts.
+int nextUnmarkedRow(const ColorListBox *list, int &from)
 {
-    QStringList marks;
-    for (int row = 0; row < list->rowCount(); ++row)
-        marks << list->cell(row, 0);
-    return marks;
+    const int rows = list->rowCount();
+    const int row = DownloadPlan::nextUnmarked(from, rows, [list](int r) { return !list->cell(r, 0).isEmpty(); });
+    from = row < 0 ? rows : row;
+    return row;
 }
 
 int lastSelectedRow(const ColorListBox *list)
 {
-    for (int row = list->rowCount() - 1; row >= 0; --row) {
-        if (list->isSelected(row))
-            return row;
-    }
-    return -1;
+    const QList<int> selected = list->selectedRows();
+    return selected.isEmpty() ? -1 : selected.last();
 }
 
 // A name that names nothing of its own: empty, or an extension alone.
@@ -107,6 +105,7 @@ void Window1::MP_Download()
     }
 
     if (RadioButton4->isChecked()) {
+        m_nextEpisodeRow = 0; // the marks may have changed since the last run
         ProgressBar1->setRange(0, Listbox1->rowCount());
         ProgressBar1->show();
         MP_ProgressCheck();
@@ -155,14 +154,16 @@ void Window1::RetryTimer_Action()
 
 void Window1::MP_FormGetDownload()
 {
-    if (RadioButton2->isChecked()) {
-        const int selected = lastSelectedRow(Listbox1);
-        for (int row = 0; row < selected; ++row)
-            Listbox1->setCell(row, 0, DownloadTexts::DoneMark);
-    }
-
     const int rows = Listbox1->rowCount();
-    const int row = DownloadPlan::firstUnmarked(doneMarks(Listbox1));
+    int row = nextUnmarkedRow(Listbox1, m_nextEpisodeRow);
+    if (RadioButton2->isChecked() && row >= 0) {
+        // Every row above the selected one counts as done; those above `row`
+        // are already.
+        const int selected = lastSelectedRow(Listbox1);
+        for (int above = row; above < selected; ++above)
+            Listbox1->setCell(above, 0, DownloadTexts::DoneMark);
+        row = nextUnmarkedRow(Listbox1, m_nextEpisodeRow);
+    }
     if (row < 0) {
         // Nothing left to fetch: the novel is complete.
         p_DownloadCompleteCheck = true;
@@ -332,7 +333,7 @@ void Window1::MP_NextDownload(bool skipped)
     }
 
     const int rows = Listbox1->rowCount();
-    const int row = DownloadPlan::firstUnmarked(doneMarks(Listbox1));
+    const int row = nextUnmarkedRow(Listbox1, m_nextEpisodeRow);
     if (row >= 0)
         Listbox1->setCell(row, 0, DownloadTexts::DoneMark);
     // A caller that skips the novel has set the flag already.
@@ -357,7 +358,7 @@ void Window1::MP_ProgressCheck()
         ProgressBar1->setValue(0);
         return;
     }
-    const int row = DownloadPlan::firstUnmarked(doneMarks(Listbox1));
+    const int row = nextUnmarkedRow(Listbox1, m_nextEpisodeRow);
     ProgressBar1->setMaximum(rows);
     ProgressBar1->setValue(row < 0 ? rows : row);
 }

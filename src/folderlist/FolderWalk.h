@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,7 +13,7 @@ struct FolderRow
     QString title;  // the title folder's name
     QString author; // the writer folder's name
     QString code;   // N-code in capitals, or a second-site work number
-    QString path;   // the title folder's native path; "" for imported rows
+    QString path;   // the title folder's path cell (pathCell); "" for imported rows
 
     QStringList cells() const { return {title, author, code, path}; }
     bool operator==(const FolderRow &) const = default;
@@ -31,8 +32,21 @@ namespace FolderWalk {
 // name carries one; "" when none does. fileNames are in name order.
 QString codeOfTitleFolder(const QStringList &fileNames);
 
-// The row of a title folder whose files carry `code`.
-FolderRow rowOf(const QString &titleFolder, const QString &code);
+// The row of a title folder whose files carry `code`; the path is in the
+// file system's own bytes.
+FolderRow rowOf(const QByteArray &titleFolder, const QString &code);
+
+// The folder-path cell of a title folder: its native path; or, when the
+// path's bytes are not text in the local encoding (a folder copied from
+// another system), its "file://" address, percent-encoded, which keeps every
+// byte, so that the folder can still be opened. Its name is shown as far as
+// it can be read.
+QString pathCell(const QByteArray &path);
+
+// Whether a folder-path cell names an existing folder; isAddressCell: whether
+// the cell is the address form.
+bool cellIsFolder(const QString &cell);
+bool isAddressCell(const QString &cell);
 
 // The rows of every title folder below the download folder, at most one per
 // code (letter case ignored; the folder met first wins), in walk order.

@@ -12,6 +12,7 @@
 
 #include <QCursor>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -143,7 +144,7 @@ bool Window1::MP_ItemCheck(const QString &path)
     if (code.isEmpty() || p_DownloadBrowserNcode.contains(code, Qt::CaseInsensitive))
         return false;
     p_DownloadBrowserNcode.append(code);
-    folderListShow({FolderWalk::rowOf(file.absolutePath(), code).cells()}, true);
+    folderListShow({FolderWalk::rowOf(QFile::encodeName(file.absolutePath()), code).cells()}, true);
     return true;
 }
 
@@ -211,20 +212,21 @@ void Window1::PushButton24_Action()
 // the rows a filter hides stay. With none: empties the list and the snapshot.
 void Window1::PushButton19_Action()
 {
-    QList<QStringList> removed;
-    {
-        const QSignalBlocker quiet(Listbox4);
-        for (int row = Listbox4->rowCount() - 1; row >= 0; --row) {
-            if (!Listbox4->isSelected(row))
-                continue;
-            removed.prepend(Listbox4->rowCells(row));
-            Listbox4->removeRow(row);
-        }
-    }
-    if (removed.isEmpty()) {
+    // A scattered selection of a long list is taken out in one rebuild, not
+    // row by row.
+    const QList<int> selected = Listbox4->selectedRows();
+    if (selected.isEmpty()) {
         Listbox4->deleteAllRows();
         p_ListKioku.clear();
     } else {
+        QList<QStringList> removed;
+        removed.reserve(selected.size());
+        for (const int row : selected)
+            removed.append(Listbox4->rowCells(row));
+        {
+            const QSignalBlocker quiet(Listbox4);
+            Listbox4->removeRows(selected);
+        }
         FolderFilter::removeFrom(p_ListKioku, removed);
         Listbox4_Change();
     }
@@ -308,10 +310,12 @@ void Window1::PushButton23_Action()
         MP_DLfolderOpen();
         return;
     }
-    if (QFileInfo(path).isDir())
-        Desktop::openFolder(path);
-    else
+    if (!FolderWalk::cellIsFolder(path))
         Desktop::messageBox(QStringLiteral("フォルダが見つかりません\n") + path);
+    else if (FolderWalk::isAddressCell(path))
+        Desktop::openUrl(path); // a name that is not text: its bytes travel in the address
+    else
+        Desktop::openFolder(path);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,10 +1,13 @@
 #include "mainwindow/ColorListBox.h"
 
+#include "mainwindow/ColumnIndex.h"
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -70,13 +73,37 @@ ColorListBox::ColorListBox(QWidget *parent) : QTreeWidget(parent)
 
 void ColorListBox::addRow(const QStringList &cells)
 {
-    auto *item = new QTreeWidgetItem(this, cells);
+    // Made whole before it joins the list: a row changed after its insertion
+    // would tell the list's watchers of a second change.
+    auto *item = new QTreeWidgetItem(cells);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled);
+    addTopLevelItem(item);
 }
 
 void ColorListBox::removeRow(int row)
 {
     delete takeTopLevelItem(row);
+}
+
+void ColorListBox::removeRows(QList<int> rows)
+{
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    if (rows.isEmpty())
+        return;
+    const QList<QTreeWidgetItem *> items = invisibleRootItem()->takeChildren();
+    QList<QTreeWidgetItem *> kept;
+    kept.reserve(items.size());
+    auto next = rows.cbegin();
+    for (qsizetype row = 0; row < items.size(); ++row) {
+        while (next != rows.cend() && *next < row)
+            ++next;
+        if (next != rows.cend() && *next == row)
+            delete items[row];
+        else
+            kept.append(items[row]);
+    }
+    addTopLevelItems(kept);
 }
 
 void ColorListBox::deleteAllRows()
@@ -133,6 +160,29 @@ void ColorListBox::setSelected(int row, bool selected)
 {
     if (QTreeWidgetItem *item = topLevelItem(row))
         item->setSelected(selected);
+}
+
+QList<int> ColorListBox::selectedRows() const
+{
+    QList<int> rows;
+    const QItemSelection selection = selectionModel()->selection();
+    for (const QItemSelectionRange &range : selection) {
+        if (range.parent().isValid())
+            continue;
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
+}
+
+bool ColorListBox::columnContains(int column, const QString &text) const
+{
+    ColumnIndex *&index = m_columnIndexes[column];
+    if (!index)
+        index = new ColumnIndex(model(), column, const_cast<ColorListBox *>(this));
+    return index->contains(text);
 }
 
 int ColorListBox::selectedCount() const

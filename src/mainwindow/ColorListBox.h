@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QStringList>
 #include <QTreeWidget>
 #include <functional>
+
+class ColumnIndex;
 
 // The multi-column list of every list in the main window. Rows alternate
 // between two background colours (another pair in a dark appearance). Column
@@ -20,6 +23,9 @@ public:
     int rowCount() const { return topLevelItemCount(); }
     void addRow(const QStringList &cells = {});
     void removeRow(int row);
+    // Removes the given rows (any order) in one pass instead of one at a
+    // time; the rows that stay keep their order and lose their selection.
+    void removeRows(QList<int> rows);
     void deleteAllRows();
     QString cell(int row, int column) const;
     void setCell(int row, int column, const QString &text);
@@ -30,8 +36,14 @@ public:
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);
     int selectedCount() const;
+    // The selected rows in ascending order, read from the selection's ranges
+    // rather than by asking every row.
+    QList<int> selectedRows() const;
     // The row at a point of the list's viewport, -1 for none.
     int rowFromPoint(const QPoint &viewportPoint) const;
+    // Whether a cell of the column holds the text, letter case ignored,
+    // without walking the rows.
+    bool columnContains(int column, const QString &text) const;
 
     // Columns
     void setColumnCount(int count);
@@ -66,4 +78,5 @@ private:
     void applyColumnWidths();
 
     QString m_widths;
+    mutable QHash<int, ColumnIndex *> m_columnIndexes;
 };

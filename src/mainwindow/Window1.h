@@ -430,6 +430,9 @@ public:
     quint64 m_episodeFetch = 0;
     // The episode (its number, or "PDF") the fetch under way asks for.
     QString m_episodeLabel;
+    // Where the search for the next episode row without a done mark starts
+    // (DownloadPlan::nextUnmarked); 0 at the start of a run.
+    int m_nextEpisodeRow = 0;
     // Fetches the episode into the file over HTTP; only a complete 2xx answer
     // with a body reaches the file, anything else ends the run.
     void MP_FetchEpisode(const QString &url, const QString &file);

@@ -185,12 +185,9 @@ void Window1::KensakuConnection_ContentReceived(const QString &, int status, con
                           SearchRequests::novelURL(code, adult)});
         const int row = Listbox3->rowCount() - 1;
         alignCounts(Listbox3, row);
-        for (int j = 0; j < Listbox4->rowCount(); ++j) {
-            if (Listbox4->cell(j, 2).compare(code, Qt::CaseInsensitive) == 0) {
-                Listbox3->setCell(row, 8, QStringLiteral("1"));
-                break;
-            }
-        }
+        // Already saved: the code is listed on the download-folder tab.
+        if (Listbox4->columnContains(2, code))
+            Listbox3->setCell(row, 8, QStringLiteral("1"));
     }
     m_search = SearchRequest();
     PushButton12->setEnabled(true);

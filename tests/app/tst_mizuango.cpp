@@ -55,6 +55,39 @@ private slots:
         }
     }
 
+    // Lines as preference files already hold them, one per file key: a change
+    // to the scrambling that stays its own inverse would pass the round trips
+    // above and still leave every stored file unreadable.
+    void storedLines_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("user ID") << QString::fromLatin1(PrefFile::UserIDKey) << QStringLiteral("user@example.com")
+                                 << QStringLiteral(
+                                        "y5y5yTyTyoypyjnbySnnnbnby3y3nFyDyDyDyzy9ylyXy9yUywywy0yNyqyUyiysyuyIyWyWyVyuysyB"
+                                        "yxy1yhyByJydy1yOyPybyfynyfygyny7yQyQyvykyHyQy7FcFSFpFcF5FNFTFmFSyFF6F3FNFRFRFSFX"
+                                        "F9F9F8FKFDFqF1FlF0F0FlFlFiFw");
+        QTest::newRow("password") << QString::fromLatin1(PrefFile::PasswordKey) << QStringLiteral("p@ss w0rd!")
+                                  << QStringLiteral(
+                                         "F4F4FGFGFwFwF0FBF8F8F9FDFXFKF9F6FCFMF6FRyyFSFcFTFmFcFoFNF5F5FTFkFPF7FfF7FZFPFPFn"
+                                         "FFFeFyFLFeFgFOFdFJFIFEFhFxFtFtFv");
+        QTest::newRow("cookie") << QString::fromLatin1(PrefFile::CookieKey) << QStringLiteral("userl=5m3xQ9kA1b7Yz")
+                                << QStringLiteral(
+                                       "F8F8FqFqFKFDFBF0FlFUF0F0F4F4FGFpFpFpFjFNFcFmFNFMyyyyF6F6F3F3FRFLFbFbFnFnFFFgFLFO"
+                                       "FQFQFkFkFZFQFfFsFYFEFdFWFEFuFvFdFuFxFhFhFYFtFIy8y9y9yGyXyqyzyKymyzyGymymywyKy4y5"
+                                       "yjyjyRycyTyRyonnnynFnnnnnyy6y3yeynyOyOyeyLyLyPyEyHyQ");
+    }
+
+    void storedLines()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, text);
+        QFETCH(QString, line);
+        QCOMPARE(MG_angoEncode(text, key), line);
+        QCOMPARE(MG_angoDecode(line, key), text);
+    }
+
     void beyondTheLimitReadsEmpty_data()
     {
         QTest::addColumn<QString>("text");

@@ -44,19 +44,53 @@ private slots:
         QCOMPARE(DownloadPlan::secondsBeforeNextNovel(7, false, true), 10);
     }
 
+    static int nextUnmarked(int from, const QStringList &marks)
+    {
+        return DownloadPlan::nextUnmarked(from, int(marks.size()), [&marks](int row) { return !marks.at(row).isEmpty(); });
+    }
+
     void rowMarking()
     {
         QStringList marks{QString(), QString(), QStringLiteral("✓"), QString(), QString(), QString(), QString()};
-        QCOMPARE(DownloadPlan::firstUnmarked(marks), 0);
+        QCOMPARE(nextUnmarked(0, marks), 0);
         QCOMPARE(DownloadPlan::markAbove(marks, -1, QStringLiteral("✓")), 0);
-        QCOMPARE(DownloadPlan::firstUnmarked(marks), 0);
+        QCOMPARE(nextUnmarked(0, marks), 0);
         QCOMPARE(DownloadPlan::markAbove(marks, 5, QStringLiteral("✓")), 5);
         QCOMPARE(marks.mid(0, 5), QStringList(5, QStringLiteral("✓")));
         QCOMPARE(marks.at(5), QString()); // the selected row itself stays to be fetched
-        QCOMPARE(DownloadPlan::firstUnmarked(marks), 5);
-        // Any text counts as done; none left or no rows gives -1.
-        QCOMPARE(DownloadPlan::firstUnmarked({QStringLiteral("x"), QStringLiteral("✓")}), -1);
-        QCOMPARE(DownloadPlan::firstUnmarked({}), -1);
+        QCOMPARE(nextUnmarked(0, marks), 5);
+    }
+
+    // Marks as text: x done, . not yet.
+    void nextUnmarkedFromTheLastRow_data()
+    {
+        QTest::addColumn<QString>("marks");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("from the top") << "..x...." << 0 << 0;
+        QTest::newRow("a gap further down is found") << "x.x" << 0 << 1;
+        QTest::newRow("the last row found, still open") << "xxx...." << 3 << 3;
+        QTest::newRow("the last row found, now done") << "xxxx..." << 3 << 4;
+        QTest::newRow("several done since") << "xxxxxx." << 3 << 6;
+        // The rows above the start are not read again...
+        QTest::newRow("rows above the start taken as done") << ".xxx..." << 3 << 4;
+        // ...unless the row just above says the list is another one.
+        QTest::newRow("list read again") << "......." << 3 << 0;
+        QTest::newRow("start beyond a shorter list") << "x.." << 5 << 1;
+        QTest::newRow("negative start") << ".x" << -1 << 0;
+        QTest::newRow("all done") << "xxx" << 3 << -1;
+        QTest::newRow("every row done") << "xx" << 0 << -1;
+        QTest::newRow("no rows") << "" << 0 << -1;
+    }
+    void nextUnmarkedFromTheLastRow()
+    {
+        QFETCH(QString, marks);
+        QFETCH(int, from);
+        QFETCH(int, expected);
+        QStringList cells;
+        for (const QChar mark : marks)
+            cells << (mark == QLatin1Char('x') ? QStringLiteral("✓") : QString());
+        QCOMPARE(nextUnmarked(from, cells), expected);
     }
 
     void nameChoice_data()

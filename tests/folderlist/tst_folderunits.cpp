@@ -14,6 +14,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 using Rows = QList<QStringList>;
 
 namespace {
@@ -155,6 +161,56 @@ private slots:
         QVERIFY(FolderWalk::walk(root + "/なし").isEmpty());
         QVERIFY(FolderWalk::walk(root + "/memo.txt").isEmpty());
     }
+
+#ifdef Q_OS_UNIX
+    // Folders copied from another system can have names that are not UTF-8.
+    // Their novels are listed all the same, with the names shown as far as
+    // they read, and each row's path still leads back to its own folder.
+    void walkNamesThatAreNotText()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QByteArray root = QFile::encodeName(dir.path());
+        const QByteArray writer = root + "/\x8d\xec\x8e\xd2";  // 作者 in Shift_JIS
+        const QByteArray title = writer + "/\x8d\xec\x95\x69"; // 作品
+        const QByteArray twin = writer + "/\x8e\xec\x95\x69";  // shows as the same text as title
+        const QByteArray plain = writer + "/題";
+        for (const QByteArray &folder : {writer, title, twin, plain})
+            QVERIFY(::mkdir(folder.constData(), 0700) == 0);
+        auto touch = [](const QByteArray &path) {
+            const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0600);
+            return fd >= 0 && ::close(fd) == 0;
+        };
+        QVERIFY(touch(title + "/N1234AB-00001.txt"));
+        QVERIFY(touch(twin + "/N5678CD-\x91\xe6\x88\xea.txt")); // the file's own name too
+        QVERIFY(touch(plain + "/N2222EE-00001.txt"));
+        QVERIFY(makeFile(dir.path() + "/作者A/作品1/N1111AA-00001.txt"));
+
+        const QList<FolderRow> rows = FolderWalk::walk(dir.path());
+        QStringList codes;
+        for (const FolderRow &row : rows)
+            codes << row.code;
+        QCOMPARE(codes, (QStringList{"N1111AA", "N2222EE", "N1234AB", "N5678CD"}));
+
+        QCOMPARE(rows[0].path, QDir::toNativeSeparators(dir.path() + "/作者A/作品1"));
+        QCOMPARE(rows[1].title, QStringLiteral("題"));
+        QCOMPARE(rows[1].author, QFile::decodeName("\x8d\xec\x8e\xd2"));
+        QCOMPARE(rows[2].title, QFile::decodeName("\x8d\xec\x95\x69"));
+        QCOMPARE(rows[3].title, rows[2].title);
+        QVERIFY(rows[2].path != rows[3].path);
+        for (const FolderRow &row : rows)
+            QVERIFY2(FolderWalk::cellIsFolder(row.path), qPrintable(row.path));
+        QVERIFY(!FolderWalk::isAddressCell(rows[0].path));
+        QVERIFY(FolderWalk::isAddressCell(rows[1].path));
+
+        // Each cell leads to its own folder: with one folder gone, only its
+        // cell names nothing.
+        QVERIFY(::unlink((twin + "/N5678CD-\x91\xe6\x88\xea.txt").constData()) == 0);
+        QVERIFY(::rmdir(twin.constData()) == 0);
+        QVERIFY(FolderWalk::cellIsFolder(rows[2].path));
+        QVERIFY(!FolderWalk::cellIsFolder(rows[3].path));
+    }
+#endif
 
     void filter_data()
     {
