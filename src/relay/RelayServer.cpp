@@ -78,8 +78,15 @@ void RelayServer::handle(const QByteArray &message)
 {
     switch (Relay::kindFromClient(message)) {
     case Relay::Kind::Hello:
+        // Answered in turn like a request, so that a client that keeps
+        // saying hello without reading cannot pile up answers either.
         m_hello = true;
-        answer(Relay::helloAnswer());
+        if (m_requests.size() >= MaxQueued) {
+            refuse();
+            return;
+        }
+        m_requests.enqueue(message);
+        serveNext();
         return;
     case Relay::Kind::ModeConfirm:
         if (!m_hello) {
@@ -113,9 +120,14 @@ void RelayServer::serveNext()
         return;
     }
     const QByteArray request = m_requests.dequeue();
+    const Relay::Kind kind = Relay::kindFromClient(request);
+    if (kind == Relay::Kind::Hello) {
+        answer(Relay::helloAnswer());
+        return;
+    }
     const Relay::Fields fields = Relay::requestFields(request);
     const Hosts &hosts = Hosts::current();
-    if (Relay::kindFromClient(request) == Relay::Kind::PageFetch) {
+    if (kind == Relay::Kind::PageFetch) {
         // A failed page is not answered: the format has no error answer for
         // pages, and the client gives up after its time-out.
         m_fetcher->fetch(fields.second, fields.first, {hosts.adult}, [this](const RelayFetcher::Result &result) {

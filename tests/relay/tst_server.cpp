@@ -397,6 +397,24 @@ private slots:
         QCOMPARE(window->p_Ton, 1);
     }
 
+    // Hellos wait their turn behind an unsent answer like requests, and too
+    // many of them drop the client as too many requests would.
+    void hellosQueueBehindAnUnsentAnswer()
+    {
+        QVERIFY(linkClient());
+        client->stopReading();
+        client->send(Relay::pageFetchRequest("over18=yes", siteUrl("/big/").toUtf8()));
+        QTRY_VERIFY(window->TCPSocket1->BytesToWrite() > 0);
+        const qint64 waiting = window->TCPSocket1->BytesToWrite();
+        for (int i = 0; i < RelayServer::MaxQueued && window->p_Ton == 1; ++i) {
+            client->send(Relay::hello());
+            QTest::qWait(60);
+        }
+        QVERIFY(window->TCPSocket1->BytesToWrite() <= waiting);
+        client->send(Relay::hello());
+        QTRY_COMPARE(window->p_Ton, 0);
+    }
+
     void aClientThatNeverTakesItsAnswerIsDropped()
     {
         Relay::timing().idleTimeoutMs = 400;
