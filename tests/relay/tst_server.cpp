@@ -472,15 +472,21 @@ private slots:
         QCOMPARE(window->p_Ton, 1);
     }
 
-    // The text answer carries the fetched bytes unchanged.
-    void theTextAnswerWriterIsByteSafe()
+    // The answer writers carry the fetched bytes unchanged.
+    void theAnswerWritersAreByteSafe()
     {
         QVERIFY(linkClient());
         const QByteArray edition = QByteArray("%PDF-1.4\n\xff\xfe\x00\x80 binary", 20);
         window->MP_TonDLText(edition);
-        const QByteArray expected = Relay::textAnswer(edition);
-        QVERIFY(client->waitForBytes(expected.size()));
-        QCOMPARE(client->take(), expected);
+        const QByteArray text = Relay::textAnswer(edition);
+        QVERIFY(client->waitForBytes(text.size()));
+        QCOMPARE(client->take(), text);
+
+        const QByteArray shiftJis = "<html>\x91\xe8\x96\xbc</html>"; // Shift_JIS, not UTF-8
+        window->MP_TonMain(shiftJis);
+        const QByteArray page = Relay::pageAnswer(shiftJis);
+        QVERIFY(client->waitForBytes(page.size()));
+        QCOMPARE(client->take(), page);
     }
 
     void aSecondClientIsNotServed()
