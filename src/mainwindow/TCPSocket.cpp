@@ -15,6 +15,7 @@ void TCPSocket::adopt(QTcpSocket *socket)
     m_socket = socket;
     connect(socket, &QTcpSocket::connected, this, &TCPSocket::Connected);
     connect(socket, &QTcpSocket::readyRead, this, &TCPSocket::DataAvailable);
+    connect(socket, &QTcpSocket::bytesWritten, this, &TCPSocket::BytesWritten);
     connect(socket, &QTcpSocket::errorOccurred, this, [this](QAbstractSocket::SocketError error) {
         emit Error(error == QAbstractSocket::RemoteHostClosedError ? LostConnection : OtherError);
     });
@@ -92,6 +93,11 @@ void TCPSocket::Write(const QByteArray &data)
 {
     if (m_socket)
         m_socket->write(data);
+}
+
+qint64 TCPSocket::BytesToWrite() const
+{
+    return m_socket ? m_socket->bytesToWrite() : 0;
 }
 
 int TCPSocket::localPort() const

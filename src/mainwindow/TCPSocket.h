@@ -31,6 +31,8 @@ public:
     bool IsListening() const;
     QByteArray ReadAll();
     void Write(const QByteArray &data);
+    // Bytes written but not yet handed to the system.
+    qint64 BytesToWrite() const;
     // The port actually listened on (useful when Port is 0).
     int localPort() const;
 
@@ -40,6 +42,8 @@ signals:
     void Connected();
     void DataAvailable();
     void Error(int code);
+    // Some of what was written has been handed to the system.
+    void BytesWritten();
 
 private:
     void adopt(QTcpSocket *socket);

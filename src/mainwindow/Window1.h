@@ -371,10 +371,10 @@ public:
     void MP_AozoraHenkan(const QString &file);
     QString MP_HozonFoloderNovelTitleNameHenkan(const QString &title);
     bool MP_TitleNamemyCheck(const QString &text);
-    void MP_TonMain(const QString &page);
+    void MP_TonMain(const QByteArray &page);
     void MP_TonTCP2(const QString &message);
     void MP_TonTCP1(const QString &message);
-    void MP_TonDLText(const QString &text);
+    void MP_TonDLText(const QByteArray &body);
     // The text conversion chain: width, character code and line end as the
     // three text popups choose; records the choices in p_Hankakumoji,
     // p_TextCode and p_Kaigyo.

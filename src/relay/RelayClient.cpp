@@ -39,12 +39,12 @@ void RelayClient::sent(Request request)
     m_timeout.start(Relay::timing().answerTimeoutMs);
 }
 
-void RelayClient::rearm()
+// The time-out runs from the latest request, which is still awaited while
+// anything is.
+void RelayClient::stopWhenAnswered()
 {
     if (m_pending.isEmpty())
         m_timeout.stop();
-    else
-        m_timeout.start(Relay::timing().answerTimeoutMs);
 }
 
 void RelayClient::refuse()
@@ -58,10 +58,14 @@ void RelayClient::receive(const QByteArray &bytes)
 {
     if (!m_open)
         return;
-    if (!m_pending.isEmpty())
-        m_timeout.start(Relay::timing().answerTimeoutMs); // still arriving
     if (!m_stream.receive(bytes))
         refuse();
+}
+
+void RelayClient::finish()
+{
+    if (m_open)
+        m_stream.flush();
 }
 
 void RelayClient::handle(const QByteArray &message)
@@ -69,7 +73,7 @@ void RelayClient::handle(const QByteArray &message)
     switch (Relay::kindFromServer(message)) {
     case Relay::Kind::HelloAnswer:
         m_pending.removeAll(Request::Hello);
-        rearm();
+        stopWhenAnswered();
         emit helloAnswered();
         return;
     case Relay::Kind::PageFetch:
@@ -93,7 +97,7 @@ void RelayClient::deliver(Request kind, const QByteArray &body)
         return; // nothing of that kind awaited: an answer given up on
     const bool latest = at == m_pending.size() - 1;
     m_pending.remove(0, at + 1);
-    rearm();
+    stopWhenAnswered();
     if (!latest)
         return;
     if (kind == Request::Page)

@@ -10,8 +10,9 @@
 // The client side of one relay connection, without the socket: gathers the
 // server's answers, matches them with the requests sent (answers come in the
 // order of the requests; only the answer to the latest request is delivered,
-// those of requests given up are dropped) and gives up waiting after the
-// relay's answer time-out.
+// those of requests given up are dropped) and gives up waiting when the answer
+// is not whole the relay's answer time-out after the request, however it
+// trickles in.
 class RelayClient : public QObject
 {
     Q_OBJECT
@@ -29,6 +30,8 @@ public:
     // A request was written; its answer is awaited from now on.
     void sent(Request request);
     void receive(const QByteArray &bytes);
+    // The server has closed: a whole answer still held is handed on first.
+    void finish();
     // One whole message of the server.
     void handle(const QByteArray &message);
 
@@ -50,7 +53,7 @@ signals:
 private:
     void refuse();
     void deliver(Request kind, const QByteArray &body);
-    void rearm();
+    void stopWhenAnswered();
 
     RelayStream m_stream;
     QTimer m_timeout;

@@ -1,5 +1,7 @@
 #include "relay/RelayFetcher.h"
 
+#include "pageclient/HttpHeader.h"
+#include "pageclient/HttpRedirect.h"
 #include "relay/RelayTiming.h"
 #include "util/UserAgent.h"
 
@@ -64,7 +66,9 @@ void RelayFetcher::fetch(const QByteArray &url, const QByteArray &cookie, const 
 {
     abort();
     const QUrl target(QString::fromUtf8(url), QUrl::StrictMode);
-    if (!isAllowed(target, hosts)) {
+    // Both fields go into the request as they came: a control byte in either
+    // would add header lines, or a request of the sender's own, to the fetch.
+    if (HttpHeader::hasControlBytes(url) || HttpHeader::hasControlBytes(cookie) || !isAllowed(target, hosts)) {
         m_pending = true;
         QTimer::singleShot(0, this, [this, generation = m_generation, done] {
             if (generation != m_generation)
@@ -74,34 +78,48 @@ void RelayFetcher::fetch(const QByteArray &url, const QByteArray &cookie, const 
         });
         return;
     }
+    get(target, cookie, true, hosts, MaxRedirects, std::move(done));
+}
 
+void RelayFetcher::get(const QUrl &target, const QByteArray &cookie, bool withCookie, const QStringList &hosts,
+                       int hopsLeft, Done done)
+{
     QNetworkRequest request(target);
     request.setRawHeader("User-Agent", BrowserUserAgent);
-    request.setRawHeader("Cookie", cookie);
+    if (withCookie)
+        request.setRawHeader("Cookie", cookie);
     request.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
     request.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-    request.setMaximumRedirectsAllowed(MaxRedirects);
+    // Redirects are followed here, so that each hop is checked and the
+    // cookie goes only where it may.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setTransferTimeout(Relay::timing().fetchTimeoutMs);
 
     QNetworkReply *reply = m_manager->get(request);
     m_reply = reply;
-    connect(reply, &QNetworkReply::redirected, this, [reply, hosts](const QUrl &next) {
-        if (isAllowed(next, hosts))
-            emit reply->redirectAllowed();
-        else
-            reply->abort(); // finishes with an error
-    });
     connect(reply, &QNetworkReply::downloadProgress, this, [reply](qint64 received, qint64 total) {
         if (received > MaxBodyBytes || total > MaxBodyBytes)
             reply->abort();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, done] {
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, target, cookie, withCookie, hosts, hopsLeft, done] {
         if (m_reply == reply)
             m_reply.clear();
         reply->deleteLater();
-        Result result;
         const int error = reply->error();
+        const QVariant location = reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+        if (error == QNetworkReply::NoError && location.isValid()) {
+            const QUrl next = target.resolved(location.toUrl());
+            if (hopsLeft <= 0 || !isAllowed(next, hosts)) {
+                done(Result{});
+                return;
+            }
+            // The login cookie stays with the origin it was sent to.
+            const bool keep = withCookie && HttpRedirect::keepsCredentials(target.toString(), next.toString());
+            get(next, cookie, keep, hosts, hopsLeft - 1, done);
+            return;
+        }
+        Result result;
         // An HTTP error status is an answer; a failure of the connection is not.
         result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         result.ok = result.status > 0

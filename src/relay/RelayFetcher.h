@@ -14,9 +14,11 @@ class QUrl;
 
 // The relay server's own HTTP connection: one GET at a time for the other
 // copy, never shared with this copy's own downloads. Only http and https
-// addresses on the given hosts are fetched, redirects included; the body is
-// capped, cookies are neither kept nor added, certificates are verified and
-// the fetch gives up after the relay's fetch time-out of silence.
+// addresses on the given hosts are fetched, redirects included; an address or
+// cookie holding a control byte is refused; the cookie goes on a redirect only
+// to the same origin; the body is capped, cookies are neither kept nor added,
+// certificates are verified and the fetch gives up after the relay's fetch
+// time-out of silence.
 class RelayFetcher : public QObject
 {
     Q_OBJECT
@@ -47,6 +49,10 @@ public:
     static constexpr qint64 MaxBodyBytes = 64 * 1024 * 1024;
 
 private:
+    // One hop; `withCookie` false once a redirect has left the first origin.
+    void get(const QUrl &target, const QByteArray &cookie, bool withCookie, const QStringList &hosts, int hopsLeft,
+             Done done);
+
     QNetworkAccessManager *m_manager;
     QPointer<QNetworkReply> m_reply;
     bool m_pending = false; // a refusal waiting to be reported

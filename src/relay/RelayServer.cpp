@@ -2,18 +2,50 @@
 
 #include "app/Hosts.h"
 #include "relay/RelayFetcher.h"
+#include "relay/RelayTiming.h"
 
 RelayServer::RelayServer(QObject *parent)
     : QObject(parent),
       m_stream(Relay::MessageReader::From::Client, MaxRequestBytes, [this](const QByteArray &m) { handle(m); }),
       m_fetcher(new RelayFetcher(this))
 {
+    m_watch.setSingleShot(true);
+    connect(&m_watch, &QTimer::timeout, this, &RelayServer::refuse);
 }
 
 void RelayServer::begin()
 {
     end();
     m_open = true;
+    m_watch.start(Relay::timing().handshakeTimeoutMs); // not restarted by what the client sends
+}
+
+void RelayServer::watch()
+{
+    if (!m_open || !m_confirmed)
+        return; // the handshake time-out runs on
+    if (m_fetcher->isBusy())
+        m_watch.stop(); // the fetch has a time-out of its own
+    else
+        m_watch.start(Relay::timing().idleTimeoutMs);
+}
+
+void RelayServer::written(qint64 unsent)
+{
+    if (!m_open || !m_unsent)
+        return;
+    if (unsent > 0) {
+        watch(); // the client is taking its answer
+        return;
+    }
+    m_unsent = false;
+    serveNext();
+}
+
+void RelayServer::answer(const QByteArray &bytes)
+{
+    m_unsent = true;
+    emit send(bytes);
 }
 
 void RelayServer::end()
@@ -21,6 +53,8 @@ void RelayServer::end()
     m_open = false;
     m_hello = false;
     m_confirmed = false;
+    m_unsent = false;
+    m_watch.stop();
     m_stream.clear();
     m_requests.clear();
     m_fetcher->abort();
@@ -44,8 +78,15 @@ void RelayServer::handle(const QByteArray &message)
 {
     switch (Relay::kindFromClient(message)) {
     case Relay::Kind::Hello:
+        // Answered in turn like a request, so that a client that keeps
+        // saying hello without reading cannot pile up answers either.
         m_hello = true;
-        emit send(Relay::helloAnswer());
+        if (m_requests.size() >= MaxQueued) {
+            refuse();
+            return;
+        }
+        m_requests.enqueue(message);
+        serveNext();
         return;
     case Relay::Kind::ModeConfirm:
         if (!m_hello) {
@@ -53,6 +94,7 @@ void RelayServer::handle(const QByteArray &message)
             return;
         }
         m_confirmed = true;
+        watch();
         emit confirmed();
         return;
     case Relay::Kind::PageFetch:
@@ -73,24 +115,33 @@ void RelayServer::handle(const QByteArray &message)
 
 void RelayServer::serveNext()
 {
-    if (m_fetcher->isBusy() || m_requests.isEmpty())
+    if (m_fetcher->isBusy() || m_unsent || m_requests.isEmpty()) {
+        watch();
         return;
+    }
     const QByteArray request = m_requests.dequeue();
+    const Relay::Kind kind = Relay::kindFromClient(request);
+    if (kind == Relay::Kind::Hello) {
+        answer(Relay::helloAnswer());
+        return;
+    }
     const Relay::Fields fields = Relay::requestFields(request);
     const Hosts &hosts = Hosts::current();
-    if (Relay::kindFromClient(request) == Relay::Kind::PageFetch) {
+    if (kind == Relay::Kind::PageFetch) {
         // A failed page is not answered: the format has no error answer for
         // pages, and the client gives up after its time-out.
         m_fetcher->fetch(fields.second, fields.first, {hosts.adult}, [this](const RelayFetcher::Result &result) {
             if (result.ok && result.status < 400)
-                emit send(Relay::pageAnswer(result.body));
+                answer(Relay::pageAnswer(result.body));
             serveNext();
         });
-        return;
+    } else {
+        // A failed text is answered with an empty body, never with an error page.
+        m_fetcher->fetch(fields.first, fields.second, {hosts.adult, hosts.pdf},
+                         [this](const RelayFetcher::Result &result) {
+            answer(Relay::textAnswer(result.ok && result.status < 400 ? result.body : QByteArray()));
+            serveNext();
+        });
     }
-    // A failed text is answered with an empty body, never with an error page.
-    m_fetcher->fetch(fields.first, fields.second, {hosts.adult, hosts.pdf}, [this](const RelayFetcher::Result &result) {
-        emit send(Relay::textAnswer(result.ok && result.status < 400 ? result.body : QByteArray()));
-        serveNext();
-    });
+    watch();
 }

@@ -5,13 +5,18 @@
 #include <QByteArray>
 #include <QObject>
 #include <QQueue>
+#include <QTimer>
 
 class RelayFetcher;
 
 // The server side of one relay connection, without the socket: cuts the
 // client's byte stream into requests, answers the hello, serves page and text
 // requests only after the hello and the mode confirmation, one at a time and
-// in order, on a connection of its own.
+// in order, on a connection of its own. The next request is served only once
+// the previous answer has left the socket, so at most one answer waits to be
+// sent. A client that is not confirmed within the handshake time-out, or that
+// then asks nothing or takes none of its answer for the idle time-out, is
+// dropped, so that it cannot hold the only client slot.
 class RelayServer : public QObject
 {
     Q_OBJECT
@@ -25,6 +30,8 @@ public:
     void end();
 
     void receive(const QByteArray &bytes);
+    // Some of what was sent has left; `unsent`: the bytes still waiting.
+    void written(qint64 unsent);
     // One whole message of the client.
     void handle(const QByteArray &message);
 
@@ -44,10 +51,15 @@ signals:
 private:
     void refuse();
     void serveNext();
+    void answer(const QByteArray &bytes);
+    // Arms the time-out that fits the state (see the class comment).
+    void watch();
 
     RelayStream m_stream;
     RelayFetcher *m_fetcher;
     QQueue<QByteArray> m_requests;
+    QTimer m_watch;
+    bool m_unsent = false; // an answer has not yet left the socket
     bool m_open = false;
     bool m_hello = false;
     bool m_confirmed = false;

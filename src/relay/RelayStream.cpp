@@ -21,6 +21,12 @@ bool RelayStream::receive(const QByteArray &bytes)
     return true;
 }
 
+void RelayStream::flush()
+{
+    m_quiet.stop();
+    pump(true);
+}
+
 void RelayStream::clear()
 {
     m_quiet.stop();

@@ -20,6 +20,8 @@ public:
     // False, with everything held dropped, when the bytes held would pass
     // the limit; the handler may clear the stream while it runs.
     bool receive(const QByteArray &bytes);
+    // The sender has closed: what is held is handed on as after a pause.
+    void flush();
     void clear();
 
 private:

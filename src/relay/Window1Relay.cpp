@@ -38,7 +38,10 @@ RelayServer *Window1::relayServer()
         connect(m_relayServer, &RelayServer::send, this, [this](const QByteArray &bytes) {
             if (TCPSocket1->IsConnected())
                 TCPSocket1->Write(bytes);
+            m_relayServer->written(TCPSocket1->BytesToWrite());
         });
+        connect(TCPSocket1, &TCPSocket::BytesWritten, m_relayServer,
+                [this] { m_relayServer->written(TCPSocket1->BytesToWrite()); });
         connect(m_relayServer, &RelayServer::confirmed, this, [this] {
             p_Ton = 1;
             CheckBox12->setText(captionServing());
@@ -126,16 +129,17 @@ void Window1::MP_TonTCP1(const QString &message)
     relayServer()->handle(message.toUtf8());
 }
 
-void Window1::MP_TonMain(const QString &page)
+// Both answers carry the fetched bytes unchanged (a PDF edition is not text).
+void Window1::MP_TonMain(const QByteArray &page)
 {
     if (TCPSocket1->IsConnected())
-        TCPSocket1->Write(Relay::pageAnswer(page.toUtf8()));
+        TCPSocket1->Write(Relay::pageAnswer(page));
 }
 
-void Window1::MP_TonDLText(const QString &text)
+void Window1::MP_TonDLText(const QByteArray &body)
 {
     if (TCPSocket1->IsConnected())
-        TCPSocket1->Write(Relay::textAnswer(text.toUtf8()));
+        TCPSocket1->Write(Relay::textAnswer(body));
 }
 
 void Window1::CheckBox12_ValueChanged()
@@ -176,6 +180,9 @@ void Window1::TCPSocket2_DataReceived()
 
 void Window1::TCPSocket2_Error(int)
 {
+    // An answer that came whole just before the close is still delivered.
+    relayClient()->receive(TCPSocket2->ReadAll());
+    relayClient()->finish();
     relayClientLost(relayClient()->isWaiting());
 }
 

@@ -14,6 +14,8 @@
 //          joined, are the bytes sent less those it still holds.
 //   bit 2: the messages go through RelayStream, whose handler clears the
 //          stream at the second message: nothing is handed on after that.
+//          Then the sender closes: what the stream holds of a whole message
+//          is handed on.
 
 #include "relay/RelayCodec.h"
 #include "relay/RelayStream.h"
@@ -188,23 +190,37 @@ void streamMode(const QByteArray &stream, bool fromServer, Packets &packets)
         static char *argv[] = {name, nullptr};
         static QCoreApplication application(argc, argv);
     }
+    constexpr qsizetype kMax = 1024;
     RelayStream *relay = nullptr;
     int handed = 0;
     bool cleared = false;
-    RelayStream stream2(fromServer ? MessageReader::From::Server : MessageReader::From::Client, 1024,
+    QByteArray joined; // what was handed on, in order
+    RelayStream stream2(fromServer ? MessageReader::From::Server : MessageReader::From::Client, kMax,
                         [&](const QByteArray &message) {
                             FUZZ_CHECK(!cleared && !message.isEmpty());
+                            joined += message;
                             if (++handed == 2) {
                                 relay->clear();
                                 cleared = true;
                             }
                         });
     relay = &stream2;
+    bool dropped = false;
     for (qsizetype pos = 0; pos < stream.size();) {
         const qsizetype length = 1 + packets.next(uint32_t(std::min<qsizetype>(stream.size() - pos, 300)));
         cleared = false;
-        relay->receive(stream.mid(pos, length));
+        dropped |= !relay->receive(stream.mid(pos, length));
         pos += length;
+    }
+    // The sender closes. While nothing was dropped or cleared, everything
+    // sent is handed on: a request held counts as whole, and so does an
+    // answer held that ends with the end mark.
+    cleared = false;
+    relay->flush();
+    if (!dropped && handed < 2) {
+        const bool wholeAnswer = stream.endsWith(Relay::endMark()) && Relay::kindFromServer(stream) != Kind::None;
+        if (!fromServer || wholeAnswer)
+            FUZZ_CHECK(joined == stream);
     }
 }
 

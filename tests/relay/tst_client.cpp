@@ -213,6 +213,86 @@ private slots:
         QCOMPARE(window->p_Ton, 2); // the link itself stays
     }
 
+    // The answer time-out counts from the request, not from the last byte: a
+    // server that trickles its answer ends the run, and what comes whole
+    // later writes nothing.
+    void aTricklingServerEndsTheRun()
+    {
+        Relay::timing().answerTimeoutMs = 400;
+        QVERIFY(link());
+        window->p_DownloadStartCheck = true;
+        QSignalSpy next(window->NextTimer, &ModeTimer::action);
+        const QString file = requestText(QStringLiteral("N1234AB_3.txt"));
+        QVERIFY(!file.isEmpty());
+        const QByteArray answer = Relay::textAnswer("第三話\r\n本文");
+        QList<QByteArray> bytes;
+        for (char c : answer)
+            bytes.append(QByteArray(1, c));
+        server->sendInPieces(bytes, 50);
+        QCOMPARE(desktop->shown, QStringList{QStringLiteral("中継サーバーから応答がありません")});
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(file));
+        QCOMPARE(next.count(), 0);
+        QVERIFY(!window->relayClient()->isWaiting());
+    }
+
+    // An answer that has come whole is delivered even when the server closes
+    // at once, before the pause that would end it; one cut short is not.
+    void anAnswerFollowedByAClose_data()
+    {
+        QTest::addColumn<bool>("page");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("whole");
+        QByteArray big(1024 * 1024, '\0');
+        for (qsizetype i = 0; i < big.size(); ++i)
+            big[i] = char(i * 7 % 251);
+        const QByteArray small = QByteArray("第三話\r\n").repeated(50).left(500);
+        QTest::newRow("text, 500 bytes") << false << small << true;
+        QTest::newRow("text, 1 MiB") << false << big << true;
+        QTest::newRow("page, 500 bytes") << true << small << true;
+        QTest::newRow("text, end mark missing") << false << small << false;
+    }
+    void anAnswerFollowedByAClose()
+    {
+        QFETCH(bool, page);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, whole);
+        Relay::timing().quietMs = 2000; // the close comes well inside the pause
+        QVERIFY(link());
+        window->p_DownloadStartCheck = true;
+        QSignalSpy next(window->NextTimer, &ModeTimer::action);
+        QSignalSpy pages(window->relayClient(), &RelayClient::pageArrived);
+        QString file;
+        QByteArray answer;
+        if (page) {
+            QVERIFY(window->MP_TonSendPageFetch(QStringLiteral("over18=yes"), QStringLiteral("https://x/n1234ab/")));
+            answer = Relay::pageAnswer(body);
+        } else {
+            file = requestText(QStringLiteral("N1234AB.pdf"));
+            QVERIFY(!file.isEmpty());
+            answer = Relay::textAnswer(body);
+        }
+        if (!whole)
+            answer.chop(Relay::endMark().size());
+        server->send(answer);
+        server->close();
+        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("待機モード"));
+        QCOMPARE(window->p_Ton, 0);
+        if (!whole) {
+            QCOMPARE(desktop->shown, QStringList{QStringLiteral("中継サーバーとの接続が切れました")});
+            QVERIFY(!QFile::exists(file));
+            return;
+        }
+        QVERIFY(desktop->shown.isEmpty());
+        if (page) {
+            QCOMPARE(pages.count(), 1);
+            QCOMPARE(pages.at(0).at(0).toByteArray(), body);
+        } else {
+            QTRY_COMPARE(next.count(), 1);
+            QCOMPARE(RelayScript::readFile(file), body);
+        }
+    }
+
     void aServerThatNeverAnswersTheHello()
     {
         Relay::timing().answerTimeoutMs = 300;

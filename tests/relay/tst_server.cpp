@@ -8,9 +8,11 @@
 #include "mainwindow/TCPSocket.h"
 #include "mainwindow/URLConnection.h"
 #include "relay/RelayCodec.h"
+#include "relay/RelayServer.h"
 #include "relay/RelayTiming.h"
 
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -24,6 +26,13 @@ const QByteArray EpisodeBody = QByteArray("第一話\r\n本文") + Relay::endMar
 QByteArray path(const QByteArray &request)
 {
     return request.split(' ').value(1);
+}
+
+// A page as large as the biggest the site sends.
+const QByteArray &bigPage()
+{
+    static const QByteArray page = QByteArray(4 * 1024 * 1024, 'a');
+    return page;
 }
 
 } // namespace
@@ -88,7 +97,8 @@ private slots:
         site = std::make_unique<TestServer>();
         QVERIFY(site->listen());
         const QByteArray away = "http://" + foreign->hostPort().toUtf8() + "/stolen";
-        site->setHandler([away](const QByteArray &request) {
+        const QByteArray toPdf = "http://" + pdf->hostPort().toUtf8() + "/n1234ab/main.pdf";
+        site->setHandler([away, toPdf](const QByteArray &request) {
             const QByteArray p = path(request);
             TestServer::Reply reply;
             if (p == "/n1234ab/")
@@ -97,6 +107,17 @@ private slots:
                 reply.pieces = {TestServer::answer("HTTP/1.1 200 OK", {}, EpisodeBody)};
             else if (p == "/away")
                 reply.pieces = {TestServer::answer("HTTP/1.1 302 Found", {"Location: " + away}, {})};
+            else if (p == "/to-self")
+                reply.pieces = {TestServer::answer("HTTP/1.1 302 Found", {"Location: /txtdownload/dlstart/2"}, {})};
+            else if (p == "/to-pdf")
+                reply.pieces = {TestServer::answer("HTTP/1.1 301 Moved", {"Location: " + toPdf}, {})};
+            else if (p == "/big/")
+                reply.pieces = {TestServer::answer("HTTP/1.1 200 OK", {}, bigPage())};
+            else if (p == "/slow/") { // silent for longer than a client may idle
+                const QByteArray whole = TestServer::answer("HTTP/1.1 200 OK", {}, MainPage);
+                reply.pieces = {whole.left(20), whole.mid(20)};
+                reply.pauseMs = 700;
+            }
             else if (p == "/silent")
                 reply.close = false; // never answers
             else
@@ -274,6 +295,198 @@ private slots:
         next.send(Relay::hello());
         QVERIFY(next.waitForBytes(13));
         QCOMPARE(next.received, Relay::helloAnswer());
+    }
+
+    // A field that would add a header line, or a request of the sender's own,
+    // to the fetch is refused like an address off the site: the site sees
+    // nothing, the client gets only the refused answer and is served on.
+    void fieldsWithControlBytesAreRefused_data()
+    {
+        QTest::addColumn<bool>("page");
+        QTest::addColumn<QByteArray>("url");
+        QTest::addColumn<QByteArray>("cookie");
+        const QByteArray episode = "http://SITE/txtdownload/dlstart/ncode/9/?no=1";
+        const QByteArray main = "http://SITE/n1234ab/";
+        QTest::newRow("text: a header in the cookie") << false << episode << QByteArray("a=b\r\nX-Injected: yes");
+        QTest::newRow("text: a second request in the cookie")
+            << false << episode
+            << QByteArray("a=b\r\nContent-Length: 0\r\n\r\nGET /other HTTP/1.1\r\nHost: SITE\r\n\r\n");
+        QTest::newRow("text: bare LF in the cookie") << false << episode << QByteArray("a=b\nX-Injected: yes");
+        QTest::newRow("text: NUL in the cookie") << false << episode << QByteArray("a=b\0X-Injected: yes", 20);
+        QTest::newRow("text: DEL in the cookie") << false << episode << QByteArray("a=b\x7f");
+        QTest::newRow("text: a header in the address")
+            << false << episode + " HTTP/1.1\r\nX-Injected: yes" << QByteArray("a=b");
+        QTest::newRow("page: a header in the cookie") << true << main << QByteArray("over18=yes\r\nX-Injected: yes");
+        QTest::newRow("page: a second request in the cookie")
+            << true << main << QByteArray("over18=yes\r\n\r\nGET /other HTTP/1.1\r\nHost: SITE\r\n\r\n");
+        QTest::newRow("page: CR LF in the address") << true << main + "\r\nX-Injected: yes" << QByteArray("over18=yes");
+    }
+    void fieldsWithControlBytesAreRefused()
+    {
+        QFETCH(bool, page);
+        QFETCH(QByteArray, url);
+        QFETCH(QByteArray, cookie);
+        const QByteArray host = site->hostPort().toUtf8();
+        url.replace("SITE", host);
+        cookie.replace("SITE", host);
+        QVERIFY(linkClient());
+        if (page) {
+            QVERIFY(answerTo(Relay::pageFetchRequest(cookie, url), 1, 500).isEmpty());
+        } else {
+            const QByteArray empty = Relay::textAnswer({});
+            QCOMPARE(answerTo(Relay::textFetchRequest(url, cookie), empty.size() + 1, 500), empty);
+        }
+        QCOMPARE(site->requests.size(), 0);
+        QCOMPARE(site->connectionCount, 0);
+
+        // The same client is served on, with a clean cookie.
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        QCOMPARE(answerTo(Relay::pageFetchRequest("a=b; over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
+                 expected);
+        QCOMPARE(site->requests.size(), 1);
+        QVERIFY(!site->requests.at(0).contains("X-Injected"));
+        QVERIFY(site->requests.at(0).contains("\r\nCookie: a=b; over18=yes\r\n"));
+    }
+
+    // The client's cookie goes on a redirect only to the origin it was sent
+    // to; the redirect itself is followed either way.
+    void theCookieStaysWithItsOriginOnRedirects()
+    {
+        QVERIFY(linkClient());
+        const QByteArray text = Relay::textAnswer(EpisodeBody);
+        QCOMPARE(answerTo(Relay::textFetchRequest(siteUrl("/to-self").toUtf8(), "userl=abc"), text.size()), text);
+        QCOMPARE(site->requests.size(), 2);
+        QCOMPARE(path(site->requests.at(1)), QByteArray("/txtdownload/dlstart/2"));
+        QVERIFY(site->requests.at(1).contains("\r\nCookie: userl=abc\r\n"));
+
+        const QByteArray edition = Relay::textAnswer("%PDF" + Relay::endMark());
+        QCOMPARE(answerTo(Relay::textFetchRequest(siteUrl("/to-pdf").toUtf8(), "userl=abc"), edition.size()), edition);
+        QVERIFY(site->requests.at(2).contains("\r\nCookie: userl=abc\r\n"));
+        QCOMPARE(pdf->requests.size(), 1);
+        QVERIFY2(!pdf->requests.at(0).contains("userl=abc"), pdf->requests.at(0).constData());
+    }
+
+    // A client that asks and asks but does not read: the next request is
+    // served only once the previous answer has left the socket, so the
+    // server holds one 4 MB answer, not five. Read again, all come in order.
+    void aClientThatDoesNotReadHoldsOneAnswer()
+    {
+        QVERIFY(linkClient());
+        client->stopReading();
+        const QByteArray request = Relay::pageFetchRequest("over18=yes", siteUrl("/big/").toUtf8());
+        const qsizetype answerSize = Relay::pageAnswer(bigPage()).size();
+        qint64 peak = 0;
+        QTimer sampler;
+        connect(&sampler, &QTimer::timeout, this, [&] { peak = std::max(peak, window->TCPSocket1->BytesToWrite()); });
+        sampler.start(2);
+        for (int i = 0; i < 1 + RelayServer::MaxQueued; ++i) {
+            client->send(request);
+            QTest::qWait(150); // each arrives as a request of its own
+        }
+        QTest::qWait(1000);
+        sampler.stop();
+        QVERIFY2(peak > 0, "the answer never backed up");
+        QVERIFY2(peak <= answerSize, QByteArray::number(peak).constData());
+        QCOMPARE(site->requests.size(), 1);
+
+        client->resumeReading();
+        QVERIFY(client->waitForBytes(5 * answerSize, 10000));
+        QCOMPARE(client->received.size(), 5 * answerSize);
+        QCOMPARE(client->received.left(answerSize), Relay::pageAnswer(bigPage()));
+        QCOMPARE(site->requests.size(), 5);
+        QCOMPARE(window->p_Ton, 1);
+    }
+
+    // Hellos wait their turn behind an unsent answer like requests, and too
+    // many of them drop the client as too many requests would.
+    void hellosQueueBehindAnUnsentAnswer()
+    {
+        QVERIFY(linkClient());
+        client->stopReading();
+        client->send(Relay::pageFetchRequest("over18=yes", siteUrl("/big/").toUtf8()));
+        QTRY_VERIFY(window->TCPSocket1->BytesToWrite() > 0);
+        const qint64 waiting = window->TCPSocket1->BytesToWrite();
+        for (int i = 0; i < RelayServer::MaxQueued && window->p_Ton == 1; ++i) {
+            client->send(Relay::hello());
+            QTest::qWait(60);
+        }
+        QVERIFY(window->TCPSocket1->BytesToWrite() <= waiting);
+        client->send(Relay::hello());
+        QTRY_COMPARE(window->p_Ton, 0);
+    }
+
+    void aClientThatNeverTakesItsAnswerIsDropped()
+    {
+        Relay::timing().idleTimeoutMs = 400;
+        QVERIFY(linkClient());
+        client->stopReading();
+        client->send(Relay::pageFetchRequest("over18=yes", siteUrl("/big/").toUtf8()));
+        QTRY_COMPARE_WITH_TIMEOUT(window->p_Ton, 0, 5000);
+        client->resumeReading();
+        QVERIFY(client->waitForClose());
+        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+        QVERIFY(linkClient());
+    }
+
+    // A connection that never finishes the handshake, or that asks nothing
+    // once linked, gives the only client slot back after its time-out.
+    void anIdleConnectionGivesTheSlotBack_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("messages");
+        QTest::newRow("sends nothing") << QList<QByteArray>{};
+        QTest::newRow("hello without confirm") << QList<QByteArray>{Relay::hello()};
+        QTest::newRow("hello over and over") << QList<QByteArray>(8, Relay::hello());
+        QTest::newRow("confirmed, then idle") << QList<QByteArray>{Relay::hello(), Relay::modeConfirm()};
+    }
+    void anIdleConnectionGivesTheSlotBack()
+    {
+        QFETCH(QList<QByteArray>, messages);
+        Relay::timing().handshakeTimeoutMs = 500;
+        Relay::timing().idleTimeoutMs = 500;
+        client = std::make_unique<RelayScript>();
+        QVERIFY(client->connectTo(startListening()));
+        QElapsedTimer clock;
+        clock.start();
+        for (const QByteArray &m : messages) {
+            if (client->closed)
+                break;
+            client->send(m);
+            QTest::qWait(100);
+        }
+        QVERIFY(client->waitForClose(3000));
+        // Counted from the connection, not from the last message.
+        QVERIFY2(clock.elapsed() < 1100, QByteArray::number(clock.elapsed()).constData());
+        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+        QVERIFY(linkClient());
+    }
+
+    // A fetch that takes longer than the idle time-out is not idleness.
+    void aLongFetchKeepsTheClient()
+    {
+        Relay::timing().idleTimeoutMs = 300;
+        QVERIFY(linkClient());
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/slow/").toUtf8()), expected.size()),
+                 expected);
+        QVERIFY(!client->closed);
+        QCOMPARE(window->p_Ton, 1);
+    }
+
+    // The answer writers carry the fetched bytes unchanged.
+    void theAnswerWritersAreByteSafe()
+    {
+        QVERIFY(linkClient());
+        const QByteArray edition = QByteArray("%PDF-1.4\n\xff\xfe\x00\x80 binary", 20);
+        window->MP_TonDLText(edition);
+        const QByteArray text = Relay::textAnswer(edition);
+        QVERIFY(client->waitForBytes(text.size()));
+        QCOMPARE(client->take(), text);
+
+        const QByteArray shiftJis = "<html>\x91\xe8\x96\xbc</html>"; // Shift_JIS, not UTF-8
+        window->MP_TonMain(shiftJis);
+        const QByteArray page = Relay::pageAnswer(shiftJis);
+        QVERIFY(client->waitForBytes(page.size()));
+        QCOMPARE(client->take(), page);
     }
 
     void aSecondClientIsNotServed()

@@ -62,6 +62,20 @@ public:
             QTest::qWait(pauseMs);
         }
     }
+    // Leaves what arrives in the system's buffers, kept small, so that the
+    // other side's writes back up; resumeReading takes it all again.
+    void stopReading()
+    {
+        m_reading = false;
+        m_socket->setReadBufferSize(1);
+        m_socket->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 64 * 1024);
+    }
+    void resumeReading()
+    {
+        m_reading = true;
+        m_socket->setReadBufferSize(0);
+        received += m_socket->readAll();
+    }
     void close()
     {
         if (m_socket)
@@ -89,11 +103,15 @@ private:
     {
         m_socket = socket;
         socket->setParent(this);
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] { received += socket->readAll(); });
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            if (m_reading)
+                received += socket->readAll();
+        });
         connect(socket, &QTcpSocket::disconnected, this, [this] { closed = true; });
         connect(socket, &QTcpSocket::errorOccurred, this, [this] { closed = true; });
     }
 
     QPointer<QTcpServer> m_server;
     QPointer<QTcpSocket> m_socket;
+    bool m_reading = true;
 };
