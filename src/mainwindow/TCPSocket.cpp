@@ -39,6 +39,8 @@ bool TCPSocket::Listen()
             QTcpSocket *client = server->nextPendingConnection();
             if (!client)
                 return;
+            if (m_socket && m_replaceable && m_replaceable())
+                dropClient();
             if (m_socket) { // one client at a time
                 client->abort();
                 client->deleteLater();
@@ -58,15 +60,20 @@ bool TCPSocket::Listen()
     return false;
 }
 
+void TCPSocket::dropClient()
+{
+    if (!m_socket)
+        return;
+    QTcpSocket *socket = m_socket;
+    m_socket = nullptr;
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+}
+
 void TCPSocket::Close()
 {
-    if (m_socket) {
-        QTcpSocket *socket = m_socket;
-        m_socket = nullptr;
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
-    }
+    dropClient();
     if (m_server) {
         m_server->close();
         m_server->deleteLater();

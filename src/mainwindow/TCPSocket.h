@@ -4,12 +4,16 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
 // A TCP endpoint that either connects to Address:Port or listens on Port and
 // serves the first client that connects; any other client is turned away
-// until it is closed. Events: Connected, DataAvailable, Error (also raised
+// until it is closed, unless the test given to setReplaceable says the one
+// served may give its place to the newcomer (it is then dropped without an
+// event and the newcomer connects as the first one did). Events: Connected, DataAvailable, Error (also raised
 // when the peer goes away). A close ordered by the program raises nothing.
 class TCPSocket : public QObject
 {
@@ -27,6 +31,7 @@ public:
     bool Listen();
     void Close();
     void Disconnect() { Close(); }
+    void setReplaceable(std::function<bool()> test) { m_replaceable = std::move(test); }
     bool IsConnected() const;
     bool IsListening() const;
     QByteArray ReadAll();
@@ -47,7 +52,9 @@ signals:
 
 private:
     void adopt(QTcpSocket *socket);
+    void dropClient();
 
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_socket = nullptr;
+    std::function<bool()> m_replaceable;
 };

@@ -10,7 +10,7 @@ RelayServer::RelayServer(QObject *parent)
       m_fetcher(new RelayFetcher(this))
 {
     m_watch.setSingleShot(true);
-    connect(&m_watch, &QTimer::timeout, this, &RelayServer::refuse);
+    connect(&m_watch, &QTimer::timeout, this, &RelayServer::expire);
 }
 
 void RelayServer::begin()
@@ -20,8 +20,18 @@ void RelayServer::begin()
     m_watch.start(Relay::timing().handshakeTimeoutMs); // not restarted by what the client sends
 }
 
+void RelayServer::expire()
+{
+    if (!m_confirmed || m_unsent) {
+        refuse(); // the handshake never finished, or the answer is not taken
+        return;
+    }
+    m_idle = true;
+}
+
 void RelayServer::watch()
 {
+    m_idle = false;
     if (!m_open || !m_confirmed)
         return; // the handshake time-out runs on
     if (m_fetcher->isBusy())
@@ -53,6 +63,7 @@ void RelayServer::end()
     m_open = false;
     m_hello = false;
     m_confirmed = false;
+    m_idle = false;
     m_unsent = false;
     m_watch.stop();
     m_stream.clear();

@@ -15,8 +15,9 @@ class RelayFetcher;
 // in order, on a connection of its own. The next request is served only once
 // the previous answer has left the socket, so at most one answer waits to be
 // sent. A client that is not confirmed within the handshake time-out, or that
-// then asks nothing or takes none of its answer for the idle time-out, is
-// dropped, so that it cannot hold the only client slot.
+// takes none of its answer for the idle time-out, is dropped. A confirmed
+// client that has asked nothing for the idle time-out stays linked (a batch
+// waits minutes between novels) but is idle: its slot may go to a newcomer.
 class RelayServer : public QObject
 {
     Q_OBJECT
@@ -36,6 +37,8 @@ public:
     void handle(const QByteArray &message);
 
     bool isConfirmed() const { return m_confirmed; }
+    // Confirmed, and nothing asked or under way for the idle time-out.
+    bool isIdle() const { return m_idle; }
 
     static constexpr qsizetype MaxRequestBytes = 16 * 1024;
     static constexpr int MaxQueued = 4;
@@ -50,6 +53,7 @@ signals:
 
 private:
     void refuse();
+    void expire();
     void serveNext();
     void answer(const QByteArray &bytes);
     // Arms the time-out that fits the state (see the class comment).
@@ -63,4 +67,5 @@ private:
     bool m_open = false;
     bool m_hello = false;
     bool m_confirmed = false;
+    bool m_idle = false;
 };

@@ -46,6 +46,7 @@ RelayServer *Window1::relayServer()
             p_Ton = 1;
             CheckBox12->setText(captionServing());
         });
+        TCPSocket1->setReplaceable([this] { return m_relayServer->isIdle(); });
         connect(m_relayServer, &RelayServer::refused, this, [this] {
             TCPSocket1->Close();
             relayServerLost();
@@ -103,6 +104,9 @@ void Window1::ServerTimer1_Run()
 
 void Window1::TCPSocket1_Connected()
 {
+    // Also when a newcomer took the place of an idle client.
+    p_Ton = 0;
+    CheckBox12->setText(captionListening());
     relayServer()->begin();
 }
 

@@ -428,15 +428,14 @@ private slots:
         QVERIFY(linkClient());
     }
 
-    // A connection that never finishes the handshake, or that asks nothing
-    // once linked, gives the only client slot back after its time-out.
+    // A connection that never finishes the handshake gives the only client
+    // slot back after its time-out.
     void anIdleConnectionGivesTheSlotBack_data()
     {
         QTest::addColumn<QList<QByteArray>>("messages");
         QTest::newRow("sends nothing") << QList<QByteArray>{};
         QTest::newRow("hello without confirm") << QList<QByteArray>{Relay::hello()};
         QTest::newRow("hello over and over") << QList<QByteArray>(8, Relay::hello());
-        QTest::newRow("confirmed, then idle") << QList<QByteArray>{Relay::hello(), Relay::modeConfirm()};
     }
     void anIdleConnectionGivesTheSlotBack()
     {
@@ -458,6 +457,34 @@ private slots:
         QVERIFY2(clock.elapsed() < 1100, QByteArray::number(clock.elapsed()).constData());
         QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
         QVERIFY(linkClient());
+    }
+
+    // A linked client that asks nothing stays linked (a batch waits minutes
+    // between novels), but once idle for the time-out it gives its slot to
+    // the next copy that connects.
+    void anIdleLinkedClientGivesItsSlotOnlyToANewcomer()
+    {
+        Relay::timing().idleTimeoutMs = 300;
+        QVERIFY(linkClient());
+        QTest::qWait(700);
+        QVERIFY(!client->closed);
+        QCOMPARE(window->p_Ton, 1);
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
+                 expected);
+
+        QTest::qWait(700);
+        RelayScript second;
+        QVERIFY(second.connectTo(quint16(window->TCPSocket1->localPort())));
+        QVERIFY(client->waitForClose());
+        QTRY_COMPARE(window->p_Ton, 0);
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+        second.send(Relay::hello());
+        QVERIFY(second.waitForBytes(Relay::helloAnswer().size()));
+        QCOMPARE(second.take(), Relay::helloAnswer());
+        second.send(Relay::modeConfirm());
+        QTRY_COMPARE(window->p_Ton, 1);
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("サーバーモード"));
     }
 
     // A fetch that takes longer than the idle time-out is not idleness.
