@@ -99,9 +99,19 @@ void Window1::InfoDownloadSocket3_DownloadError(int code, const QString &, const
 
 void Window1::MP_SetCookie(const QByteArray &answer)
 {
-    // The second "Set-Cookie:" of the answer carries the login; its
-    // name=value pair ends at the first ";" or at the end of its line.
-    QByteArray piece = myNTFCF::MG_nthField(answer, QByteArray("Set-Cookie:"), 3);
+    // The second "Set-Cookie:" of the answer's headers (those of the
+    // redirects first, then the final one's) carries the login; its
+    // name=value pair ends at the first ";" or at the end of its line. The
+    // body is not read: a page's text never sets a cookie.
+    qsizetype headersEnd = HttpHeader::end(answer);
+    while (headersEnd >= 0 && answer.mid(headersEnd, 5) == "HTTP/") {
+        const qsizetype next = HttpHeader::end(answer, headersEnd);
+        if (next < 0)
+            break;
+        headersEnd = next;
+    }
+    const QByteArray headers = headersEnd < 0 ? answer : answer.left(headersEnd);
+    QByteArray piece = myNTFCF::MG_nthField(headers, QByteArray("Set-Cookie:"), 3);
     piece = myNTFCF::MG_nthField(piece, QByteArray(";"), 1);
     piece = myNTFCF::MG_nthField(piece, QByteArray("\n"), 1);
     Pref->NarouCookie = QString::fromUtf8(piece.trimmed());

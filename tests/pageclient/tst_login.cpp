@@ -253,6 +253,16 @@ private slots:
                           "HTTP/1.1 200 OK\r\nSet-Cookie: userl=R; path=/\r\n\r\n")
             << "userl=R" << "OK";
         QTest::newRow("empty answer") << QByteArray() << "" << "";
+        QTest::newRow("body text is no header")
+            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\n\r\n<p>Set-Cookie: userl=evil; path=/</p>") << ""
+            << "";
+        QTest::newRow("bare LF header, body after it")
+            << QByteArray("HTTP/1.1 200 OK\nSet-Cookie: a=1\nSet-Cookie: userl=L\n\nSet-Cookie: userl=B;") << "userl=L"
+            << "OK";
+        QTest::newRow("redirect, then a body that names a cookie")
+            << QByteArray("HTTP/1.1 302 Found\r\nSet-Cookie: a=1\r\nLocation: /\r\n\r\n"
+                          "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nSet-Cookie: userl=evil;")
+            << "" << "";
     }
 
     void setCookieFromAnswer()
