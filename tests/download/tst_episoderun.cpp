@@ -1,9 +1,6 @@
+#include "EpisodeSite.h"
 #include "RelayScript.h"
-#include "ScriptedDesktop.h"
-#include "TestServer.h"
-#include "TestWindow.h"
 
-#include "app/Hosts.h"
 #include "download/DownloadPlan.h"
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
@@ -20,8 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
-#include <QUrlQuery>
 #include <QtTest>
 
 #define REQUIRE_NAMES()                                                                                        \
@@ -33,71 +28,27 @@
 // The episode run of the download tab against a TLS server on 127.0.0.1: the
 // window is set up as the page readers leave it (episode rows, the form's
 // action and option values, the novel's fields), then driven by its buttons.
-class EpisodeRunTest : public QObject
+class EpisodeRunTest : public QObject, public EpisodeSiteTest
 {
     Q_OBJECT
 
 private:
-    TestCertificate m_certificate;
-    TestServer *site = nullptr;
-    TestServer *pdfHost = nullptr;
-    TestWindow *window = nullptr;
-    ScriptedDesktop *desktop = nullptr;
-    QTemporaryDir *downloads = nullptr;
     QHash<int, TestServer::Reply> faults; // by episode number
     QList<int> pauses;                    // asked for after each completed episode; -1: none
     const QByteArray pdfBytes = QByteArray("%PDF-1.4\n《ルビ》［＃x］&amp;\r\n\x00\xff\x01", 37);
 
-    static QByteArray episodeBody(int number)
+    // What the page readers leave, with a second option in each of the
+    // form's menus (the code menu on it) and a synopsis.
+    void loadNovel(int episodes, const QString &ncode = Ncode, const QString &title = Title)
     {
-        return QStringLiteral("第%1話の本文").arg(number).toUtf8();
-    }
-
-    // What the page readers leave: rows, the form, the novel's fields.
-    void loadNovel(int episodes, const QString &ncode = QStringLiteral("n0001aa"),
-                   const QString &title = QStringLiteral("テスト小説"))
-    {
-        window->Listbox1->deleteAllRows();
-        for (int i = 1; i <= episodes; ++i)
-            window->Listbox1->addRow({QString(), QString::number(i), QStringLiteral("第%1話").arg(i)});
-        window->p_DownloadHost = QStringLiteral("https://") + site->hostPort() + QStringLiteral("/txtdownload/dlstart/ncode/1234/");
-        window->p_hankaku = {QStringLiteral("0"), QStringLiteral("1")};
-        window->p_code = {QStringLiteral("utf-8"), QStringLiteral("sjis")};
-        window->p_kaigyou = {QStringLiteral("crlf"), QStringLiteral("lf")};
-        for (QComboBox *popup : {window->PopupMenu1, window->PopupMenu2, window->PopupMenu3}) {
-            popup->clear();
-            popup->addItems({QStringLiteral("a"), QStringLiteral("b")});
-            popup->setCurrentIndex(0);
-        }
+        EpisodeSiteTest::loadNovel(partTitles(episodes), ncode, title);
+        window->p_hankaku << QStringLiteral("1");
+        window->p_code << QStringLiteral("sjis");
+        window->p_kaigyou << QStringLiteral("lf");
+        for (QComboBox *popup : {window->PopupMenu1, window->PopupMenu2, window->PopupMenu3})
+            popup->addItem(QStringLiteral("b"));
         window->PopupMenu2->setCurrentIndex(1);
-        window->p_ncode = ncode;
-        window->p_NovelTitle = title;
-        window->p_WriterName = QStringLiteral("作者Ａ");
         window->p_arasuji = QStringLiteral("あらすじ 123");
-        window->p_DownloadCompleteCheck = false;
-        window->PushButton1->setEnabled(true);
-    }
-
-    QString novelFolder(const QString &title = QStringLiteral("テスト小説")) const
-    {
-        return QDir(downloads->path()).filePath(QStringLiteral("作者Ａ/") + title);
-    }
-
-    QString episodeFile(int number, const QString &title = QStringLiteral("テスト小説")) const
-    {
-        return QDir(novelFolder(title)).filePath(window->MP_FileName(DownloadPlan::fiveDigits(QString::number(number)),
-                                                                     QString(), 0, false));
-    }
-
-    // The episode numbers asked for, in order.
-    QList<int> requestedEpisodes() const
-    {
-        QList<int> numbers;
-        for (const QByteArray &request : site->requests) {
-            const QUrl url(QString::fromUtf8(request.split(' ').value(1)));
-            numbers << QUrlQuery(url).queryItemValue(QStringLiteral("no")).toInt();
-        }
-        return numbers;
     }
 
     static QByteArray header(const QByteArray &request, const QByteArray &name)
@@ -113,68 +64,30 @@ private:
     // The file-name feature lives apart; without it no episode can be saved.
     bool namesBuilt() const { return !window->MP_FileName(QStringLiteral("00001"), QString(), 0, false).isEmpty(); }
 
-    void waitForIdle(const QString &status)
-    {
-        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), status, 20000);
-    }
-
 private slots:
     void initTestCase()
     {
         ModeTimer::setSpeedUpForTesting(50);
-        m_certificate = TestCertificate::make();
-        QVERIFY(!m_certificate.isNull());
-        m_certificate.trustByDefault();
     }
 
     void init()
     {
-        downloads = new QTemporaryDir;
-        desktop = new ScriptedDesktop;
-        site = new TestServer;
-        pdfHost = new TestServer;
-        QVERIFY(site->listenTls(m_certificate));
-        QVERIFY(pdfHost->listenTls(m_certificate));
         faults.clear();
-        site->setHandler([this](const QByteArray &request) {
-            const QUrl url(QString::fromUtf8(request.split(' ').value(1)));
-            const int number = QUrlQuery(url).queryItemValue(QStringLiteral("no")).toInt();
+        QVERIFY(startEpisodeSite());
+        episodeSite->fault = [this](int number) -> std::optional<TestServer::Reply> {
             if (faults.contains(number))
                 return faults.value(number);
-            return TestServer::Reply{{TestServer::answer("HTTP/1.1 200 OK", {"Content-Type: text/plain"},
-                                                         episodeBody(number))}};
-        });
-        pdfHost->setHandler([this](const QByteArray &) {
-            return TestServer::Reply{{TestServer::answer("HTTP/1.1 200 OK", {"Content-Type: application/pdf"}, pdfBytes)}};
-        });
-        Hosts hosts;
-        hosts.general = site->hostPort();
-        hosts.pdf = pdfHost->hostPort();
-        Hosts::set(hosts);
-
-        window = new TestWindow;
-        *Pref = prefa();
-        Pref->DLFolder = downloads->path();
-        Pref->NarouCookie = QStringLiteral("userl=abc");
-        window->DownloadListCheckTimer->setMode(ModeTimer::Off);
+            return std::nullopt;
+        };
+        episodeSite->pdfBytes = pdfBytes;
         window->PopupMenu4->setCurrentIndex(0);
-        window->CheckBox1->setChecked(false);
         pauses.clear();
         connect(window->NextTimer, &ModeTimer::action, this, [this] {
             pauses << (window->DownloadTimer1->isRunning() ? window->DownloadTimer1->period() : -1);
         });
     }
 
-    void cleanup()
-    {
-        delete window;
-        window = nullptr;
-        delete site;
-        delete pdfHost;
-        delete desktop;
-        delete downloads;
-        Hosts::set(Hosts());
-    }
+    void cleanup() { endEpisodeSite(); }
 
     void wholeNovel_data()
     {
@@ -202,7 +115,7 @@ private slots:
         QCOMPARE(window->p_SingleDownloadCheck, true);
         QCOMPARE(window->PushButton1->text(), QStringLiteral("キャンセル"));
         QCOMPARE(window->Label7->text(), QStringLiteral("ダウンロード中"));
-        waitForIdle(QStringLiteral("ダウンロード終了"));
+        waitForStatus(QStringLiteral("ダウンロード終了"));
 
         QTEST(pauses, "expectedPauses");
         QCOMPARE(requestedEpisodes(), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
@@ -216,7 +129,8 @@ private slots:
         for (int number = 1; number <= 12; ++number) {
             QFile file(episodeFile(number));
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-            QVERIFY(file.readAll().startsWith(episodeBody(number).left(3))); // the rewrite may change the rest
+            // The rewrite may change the rest.
+            QVERIFY(file.readAll().startsWith(EpisodeSite::episodeBody(number).left(3)));
             QCOMPARE(window->Listbox1->cell(number - 1, 0), QStringLiteral("✓"));
         }
         // The synopsis file holds the converted copy; the field keeps the text as read.
@@ -246,7 +160,7 @@ private slots:
             existing.write("kept");
         }
         window->PushButton1->click();
-        waitForIdle(QStringLiteral("ダウンロード終了"));
+        waitForStatus(QStringLiteral("ダウンロード終了"));
         QCOMPARE(requestedEpisodes(), (QList<int>{3, 4}));
         QCOMPARE(pauses, (QList<int>{1000, -1})); // the skips pause 10 ms without a completion
         QFile kept(episodeFile(1));
@@ -258,7 +172,7 @@ private slots:
         window->Label7->clear();
         loadNovel(4);
         window->PushButton1->click();
-        waitForIdle(QStringLiteral("ダウンロード終了"));
+        waitForStatus(QStringLiteral("ダウンロード終了"));
         QVERIFY(site->requests.isEmpty());
         QCOMPARE(window->Listbox1->cell(3, 0), QStringLiteral("✓"));
     }
@@ -271,13 +185,13 @@ private slots:
         loadNovel(3);
         window->p_DownloadHost.chop(1);
         window->PushButton1->click();
-        waitForIdle(QStringLiteral("ダウンロード終了"));
+        waitForStatus(QStringLiteral("ダウンロード終了"));
         QCOMPARE(requestedEpisodes(), (QList<int>{1, 2, 3}));
         QVERIFY(site->requests.at(0).contains("/ncode/1234?no=1&"));
         for (int number : {1, 2, 3}) {
             QFile file(episodeFile(number));
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
-            QCOMPARE(file.readAll(), episodeBody(number));
+            QCOMPARE(file.readAll(), EpisodeSite::episodeBody(number));
         }
     }
 
@@ -288,7 +202,7 @@ private slots:
         loadNovel(8);
         window->Listbox1->setListIndex(5);
         window->PushButton1->click();
-        waitForIdle(QStringLiteral("ダウンロード終了"));
+        waitForStatus(QStringLiteral("ダウンロード終了"));
         QCOMPARE(requestedEpisodes(), (QList<int>{6, 7, 8}));
         for (int row = 0; row < 8; ++row)
             QCOMPARE(window->Listbox1->cell(row, 0), QStringLiteral("✓"));
@@ -307,7 +221,7 @@ private slots:
                 window->PushButton1->click();
         });
         window->PushButton1->click();
-        waitForIdle(QStringLiteral("ダウンロード中断"));
+        waitForStatus(QStringLiteral("ダウンロード中断"));
         QTest::qWait(100);
         QCOMPARE(requestedEpisodes(), (QList<int>{1, 2, 3}));
         QVERIFY(window->ProgressBar1->isHidden());
@@ -315,7 +229,7 @@ private slots:
         QCOMPARE(window->PushButton1->text(), QStringLiteral("ダウンロード"));
 
         window->PushButton1->click();
-        waitForIdle(QStringLiteral("ダウンロード終了"));
+        waitForStatus(QStringLiteral("ダウンロード終了"));
         QCOMPARE(requestedEpisodes(), (QList<int>{1, 2, 3, 4, 5, 6}));
     }
 
@@ -363,11 +277,11 @@ private slots:
         // Once the site answers again the run resumes where it stopped.
         faults.clear();
         window->PushButton1->click();
-        waitForIdle(QStringLiteral("ダウンロード終了"));
+        waitForStatus(QStringLiteral("ダウンロード終了"));
         QCOMPARE(requestedEpisodes(), (QList<int>{1, 2, 2, 3, 4}));
         QFile second(episodeFile(2));
         QVERIFY(second.open(QIODevice::ReadOnly));
-        QVERIFY(second.readAll().startsWith(episodeBody(2).left(3)));
+        QVERIFY(second.readAll().startsWith(EpisodeSite::episodeBody(2).left(3)));
     }
 
     void refusedConnection()
@@ -464,7 +378,7 @@ private slots:
         window->PushButton1->click();
         QVERIFY(window->p_PDF_DownloadCheck);
         QCOMPARE(window->ProgressBar1->maximum(), 0);
-        waitForIdle(QStringLiteral("ダウンロード終了"));
+        waitForStatus(QStringLiteral("ダウンロード終了"));
 
         QCOMPARE(pdfHost->requests.size(), 1);
         QVERIFY(pdfHost->requests.first().startsWith("GET /N0001Aa/main.pdf HTTP/1.1"));
@@ -487,7 +401,7 @@ private slots:
         window->Listbox2->addRow({QStringLiteral("次"), QStringLiteral("w"), QStringLiteral("N0002BB"), QString(),
                                   QString(), QString(), QStringLiteral("n0002bb")});
         window->MP_Download();
-        waitForIdle(QStringLiteral("ダウンロード終了"));
+        waitForStatus(QStringLiteral("ダウンロード終了"));
         QCOMPARE(pdfHost->requests.size(), 1);
         QVERIFY(window->AutoNextTimer->isRunning());
         QCOMPARE(window->AutoNextTimer->period(), 10000);
@@ -553,7 +467,7 @@ private slots:
 
         loadNovel(2, QStringLiteral("n0003cc"), QStringLiteral("三"));
         window->MP_Download();
-        waitForIdle(QStringLiteral("一括ダウンロード完了"));
+        waitForStatus(QStringLiteral("一括ダウンロード完了"));
         QVERIFY(!window->p_AutoDownloadCheck);
         QVERIFY(QFile::exists(episodeFile(2, QStringLiteral("三"))));
         QCOMPARE(window->PushButton10->text(), QStringLiteral("一括ダウンロード"));
@@ -589,7 +503,7 @@ private slots:
         }
         window->MP_Download();
         const QString failure = QStringLiteral("エラー ファイルを書き込めませんでした");
-        waitForIdle(failure);
+        waitForStatus(failure);
         QVERIFY(!window->p_DownloadStartCheck);
         QCOMPARE(window->Listbox1->cell(0, 0), QString());
         QVERIFY(QFileInfo(episodeFile(1)).isDir());
@@ -637,7 +551,7 @@ private slots:
         relay.take();
         relay.send(Relay::textAnswer(QByteArray()));
 
-        waitForIdle(QStringLiteral("エラー 中継サーバーが本文を取得できませんでした"));
+        waitForStatus(QStringLiteral("エラー 中継サーバーが本文を取得できませんでした"));
         QVERIFY(desktop->shown.isEmpty());
         QVERIFY(window->p_AutoDownloadCheck);
         QVERIFY(window->AutoNextTimer->isRunning());

@@ -3,24 +3,17 @@
 // setting and the PDF edition must give each episode a file of its own that
 // keeps its extension; two episodes that still come out with one name end
 // the run instead of sharing a file.
-#include "ScriptedDesktop.h"
-#include "TestServer.h"
-#include "TestWindow.h"
+#include "EpisodeSite.h"
 
-#include "app/Hosts.h"
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
-#include <QUrlQuery>
 #include <QtTest>
 
 namespace {
@@ -43,40 +36,22 @@ enum Download { Difference, Overwrite };
 
 } // namespace
 
-class LongNamesTest : public QObject
+class LongNamesTest : public QObject, public EpisodeSiteTest
 {
     Q_OBJECT
 
 private:
-    TestCertificate m_certificate;
-    TestServer *site = nullptr;
-    TestServer *pdfHost = nullptr;
-    TestWindow *window = nullptr;
-    ScriptedDesktop *desktop = nullptr;
-    QTemporaryDir *downloads = nullptr;
     static constexpr char kPdf[] = "%PDF-1.4\n\x00\xff\x01 long title";
     const QByteArray pdfBytes = QByteArray(kPdf, sizeof kPdf - 1);
 
     // Rows with the long part titles, or each with column2 when given.
     void loadNovel(int episodes, const QString *column2 = nullptr)
     {
-        window->Listbox1->deleteAllRows();
+        QStringList parts;
         for (int i = 1; i <= episodes; ++i)
-            window->Listbox1->addRow({QString(), QString::number(i), column2 ? *column2 : partTitle(i)});
-        window->p_DownloadHost = QStringLiteral("https://") + site->hostPort() + QStringLiteral("/txtdownload/dlstart/ncode/1234/");
-        window->p_hankaku = {QStringLiteral("0")};
-        window->p_code = {QStringLiteral("utf-8")};
+            parts << (column2 ? *column2 : partTitle(i));
+        EpisodeSiteTest::loadNovel(parts, Ncode, kTitle, kWriter);
         window->p_kaigyou = {QStringLiteral("lf")};
-        for (QComboBox *popup : {window->PopupMenu1, window->PopupMenu2, window->PopupMenu3}) {
-            popup->clear();
-            popup->addItem(QStringLiteral("a"));
-            popup->setCurrentIndex(0);
-        }
-        window->p_ncode = QStringLiteral("n0001aa");
-        window->p_NovelTitle = kTitle;
-        window->p_WriterName = kWriter;
-        window->p_DownloadCompleteCheck = false;
-        window->PushButton1->setEnabled(true);
         window->Label7->clear();
     }
 
@@ -96,26 +71,10 @@ private:
         return files;
     }
 
-    static QByteArray contents(const QString &path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    QList<int> requestedEpisodes() const
-    {
-        QList<int> numbers;
-        for (const QByteArray &request : site->requests) {
-            const QUrl url(QString::fromUtf8(request.split(' ').value(1)));
-            numbers << QUrlQuery(url).queryItemValue(QStringLiteral("no")).toInt();
-        }
-        return numbers;
-    }
-
     void runToEnd(const QString &status)
     {
         window->PushButton1->click();
-        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), status, 20000);
+        waitForStatus(status);
     }
 
     // The files of the run: every component within the file system's limit,
@@ -145,52 +104,17 @@ private slots:
     void initTestCase()
     {
         ModeTimer::setSpeedUpForTesting(50);
-        m_certificate = TestCertificate::make();
-        QVERIFY(!m_certificate.isNull());
-        m_certificate.trustByDefault();
     }
 
     void init()
     {
-        downloads = new QTemporaryDir;
-        desktop = new ScriptedDesktop;
-        site = new TestServer;
-        pdfHost = new TestServer;
-        QVERIFY(site->listenTls(m_certificate));
-        QVERIFY(pdfHost->listenTls(m_certificate));
-        site->setHandler([](const QByteArray &request) {
-            const QUrl url(QString::fromUtf8(request.split(' ').value(1)));
-            const int number = QUrlQuery(url).queryItemValue(QStringLiteral("no")).toInt();
-            return TestServer::Reply{{TestServer::answer("HTTP/1.1 200 OK", {"Content-Type: text/plain"},
-                                                         episodeBody(number))}};
-        });
-        pdfHost->setHandler([this](const QByteArray &) {
-            return TestServer::Reply{{TestServer::answer("HTTP/1.1 200 OK", {"Content-Type: application/pdf"}, pdfBytes)}};
-        });
-        Hosts hosts;
-        hosts.general = site->hostPort();
-        hosts.pdf = pdfHost->hostPort();
-        Hosts::set(hosts);
-
-        window = new TestWindow;
-        *Pref = prefa();
-        Pref->DLFolder = downloads->path();
-        Pref->NarouCookie = QStringLiteral("userl=abc");
-        window->DownloadListCheckTimer->setMode(ModeTimer::Off);
-        window->CheckBox1->setChecked(false);
+        QVERIFY(startEpisodeSite());
+        episodeSite->body = episodeBody;
+        episodeSite->pdfBytes = pdfBytes;
         window->RadioButton4->setChecked(true);
     }
 
-    void cleanup()
-    {
-        delete window;
-        window = nullptr;
-        delete site;
-        delete pdfHost;
-        delete desktop;
-        delete downloads;
-        Hosts::set(Hosts());
-    }
+    void cleanup() { endEpisodeSite(); }
 
     // Each naming setting, with 100-character titles, part titles and writer.
     void everyNamingSetting_data()
