@@ -27,8 +27,8 @@
 // The episode run's surroundings: a TLS server on 127.0.0.1 for the site's
 // text download, answering each episode by the number in its "no" query item,
 // and one for the PDF host, both used as hosts; a main window logged in, with
-// an empty download folder of its own, the download-list check off and the
-// text rewrite unticked; the dialogs answered by a ScriptedDesktop.
+// an empty download folder of its own, the download-list check off and no
+// synopsis file asked for; the dialogs answered by a ScriptedDesktop.
 struct EpisodeSite
 {
     static inline const QString LoginCookie = QStringLiteral("userl=abc");
