@@ -109,37 +109,10 @@ private slots:
         QTest::newRow("template leaving nothing") << "$[subtitle]" << t << "00004" << "" << 4 << false
                                                   << "00004.txt";
         QTest::newRow("template of dots") << ".." << t << "00004" << "" << 4 << false << "00004.txt";
-    }
 
-    void naming()
-    {
-        QFETCH(QString, nameTemplate);
-        QFETCH(QString, title);
-        QFETCH(QString, base);
-        QFETCH(QString, part);
-        QFETCH(int, type);
-        QFETCH(bool, pdf);
-        QFETCH(QString, expected);
-        FileNames::Inputs in = inputs(nameTemplate);
-        in.novelTitle = title;
-        const FileNames::Name name = FileNames::fileName(in, base, part, type, pdf);
-        QCOMPARE(name.fileName, expected);
-        QVERIFY(name.regexError.isEmpty());
-    }
-
-    // Titles of 100 characters (300 bytes): the name fits the limit with its
-    // extension (room left for the safe save's temporary name), and the cut
-    // comes out of the title, never the code or the number.
-    void longNames_data()
-    {
-        QTest::addColumn<QString>("nameTemplate");
-        QTest::addColumn<QString>("title");
-        QTest::addColumn<QString>("base");
-        QTest::addColumn<QString>("part");
-        QTest::addColumn<int>("type");
-        QTest::addColumn<bool>("pdf");
-        QTest::addColumn<QString>("expected");
-
+        // Titles of 100 characters (300 bytes): the name fits the limit with
+        // its extension (room left for the safe save's temporary name), and
+        // the cut comes out of the title, never the code or the number.
         const auto kanji = [](int n, char16_t c = u'長') { return QString(n, QChar(c)); };
         const QString journey = QStringLiteral("第十話　旅の終わり");
         QTest::newRow("type 1, 84-kanji part") << "" << "t" << "00001" << kanji(84) << 1 << false
@@ -173,7 +146,8 @@ private slots:
         QTest::newRow("cut leaves a blank before the code") << "" << "t" << "00001" << kanji(76) + " " + kanji(10)
                                                             << 2 << false << kanji(76) + " N1234AB-00001.txt";
     }
-    void longNames()
+
+    void naming()
     {
         QFETCH(QString, nameTemplate);
         QFETCH(QString, title);
@@ -184,9 +158,10 @@ private slots:
         QFETCH(QString, expected);
         FileNames::Inputs in = inputs(nameTemplate);
         in.novelTitle = title;
-        const QString name = FileNames::fileName(in, base, part, type, pdf).fileName;
-        QCOMPARE(name, expected);
-        QVERIFY(name.toUtf8().size() <= SafeName::FileNameLimit);
+        const FileNames::Name name = FileNames::fileName(in, base, part, type, pdf);
+        QCOMPARE(name.fileName, expected);
+        QVERIFY(name.fileName.toUtf8().size() <= SafeName::FileNameLimit);
+        QVERIFY(name.regexError.isEmpty());
     }
 
     // Several long values share the cut: each keeps a fair part, and the
