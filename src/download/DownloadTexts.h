@@ -14,4 +14,15 @@ inline const QString Finished = QStringLiteral("ダウンロード終了");
 inline const QString BatchFinished = QStringLiteral("一括ダウンロード完了");
 inline const QString ErrorPrefix = QStringLiteral("エラー ");
 
+// A queued text no lookup can use: the batch passes over it, a single
+// "リスト取得" takes its row out of the queue. Both name the text.
+inline QString skippedInBatch(const QString &text)
+{
+    return QStringLiteral("Nコードまたはアドレスとして読めないため飛ばしました: ") + text;
+}
+inline QString leftQueue(const QString &text)
+{
+    return QStringLiteral("Nコードまたはアドレスとして読めないため順番待ちリストから外しました: ") + text;
+}
+
 } // namespace DownloadTexts

@@ -139,7 +139,7 @@ void Window1::MP_AutoDownload()
         if (DownloadPlan::lookupCanUse(text, p_WanpakuCheck))
             break;
         // A text the lookup cannot use would hold the batch for ever: skip it.
-        const QString skipped = QStringLiteral("Nコードまたはアドレスとして読めないため飛ばしました: ") + text;
+        const QString skipped = DownloadTexts::skippedInBatch(text);
         TextField2->clear();
         if (p_AutoDownloadCheck) {
             Label7->setText(skipped);

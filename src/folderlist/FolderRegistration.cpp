@@ -36,7 +36,10 @@ Result run(const QList<QStringList> &rows, const QList<bool> &selected, bool hid
         // Only what the lookup takes in this mode: a work number outside the
         // hidden mode would stop the queue at its row.
         if (row[6].isEmpty() || !DownloadPlan::lookupCanUse(row[6], hiddenMode)) {
-            ++result.skipped;
+            if (!row[6].isEmpty() && DownloadPlan::lookupCanUse(row[6], true))
+                ++result.workNumbers;
+            else
+                ++result.skipped;
             continue;
         }
         if (!hiddenMode && queueFull()) {
@@ -53,6 +56,8 @@ Result run(const QList<QStringList> &rows, const QList<bool> &selected, bool hid
 QString doneMessage(const Result &result)
 {
     QString text = QStringLiteral("登録完了");
+    if (result.workNumbers > 0)
+        text += QStringLiteral("\n作品番号の %1 行は、今のモードでは登録できないため登録していません").arg(result.workNumbers);
     if (result.skipped > 0)
         text += QStringLiteral("\nNコードでも作品番号でもないコードの %1 行は登録していません").arg(result.skipped);
     return text;

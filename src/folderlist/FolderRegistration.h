@@ -26,15 +26,16 @@ struct Result
 {
     Outcome outcome = Outcome::Nothing;
     int added = 0;
-    int skipped = 0; // rows whose code the lookup cannot use in the mode
+    int skipped = 0;     // rows whose code is neither an N-code nor a work number
+    int workNumbers = 0; // work numbers, which the lookup takes in the hidden mode only
 };
 
 // Registers rows[i] where selected[i]; with no row selected, every row in
 // the hidden mode and none otherwise. Outside the hidden mode the limit test
 // runs before each row added, so the queue fills up to its maximum exactly.
-// A row whose code the lookup cannot use in the mode is skipped: one that is
-// neither an N-code nor a work number, and a work number outside the hidden
-// mode.
+// A row whose code the lookup cannot use in the mode is skipped and counted
+// by why: one that is neither an N-code nor a work number, and a work number
+// outside the hidden mode.
 Result run(const QList<QStringList> &rows, const QList<bool> &selected, bool hiddenMode,
            const std::function<bool()> &queueFull, const std::function<void(const QStringList &)> &append);
 

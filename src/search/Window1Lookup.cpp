@@ -79,8 +79,13 @@ void Window1::MP_GetAPI_DATA(const QString &text)
     if (input.kind == LookupInput::None) {
         // A queued row taken for this text leaves the queue: put back at its
         // head it would be refused again on every press and hide the rows
-        // behind it.
-        Desktop::messageBox(kNoClass);
+        // behind it. The message names the row, so the user knows which went.
+        if (queueRow.isEmpty()) {
+            Desktop::messageBox(kNoClass);
+        } else {
+            const QString named = text.isEmpty() ? queueRow.value(0) : text;
+            Desktop::messageBox(DownloadTexts::leftQueue(named));
+        }
         return;
     }
 

@@ -182,7 +182,10 @@ private slots:
                                   QString(), work, QString()});
         window->Listbox2->addRow(queueRow(QStringLiteral("a"), QStringLiteral("n1234ab")));
         press(QString());
-        QCOMPARE(desktop->shown, QStringList{kNotInput});
+        // The message names the row that went, as the batch does for a text
+        // it passes over.
+        QCOMPARE(desktop->shown,
+                 QStringList{QStringLiteral("Nコードまたはアドレスとして読めないため順番待ちリストから外しました: ") + work});
         QCOMPARE(window->Listbox2->rowCount(), 1);
         QCOMPARE(window->Listbox2->cell(0, 0), QStringLiteral("a"));
         QCOMPARE(site->server.requests.size(), 0);
@@ -193,6 +196,19 @@ private slots:
         QCOMPARE(window->TextField2->text(), QStringLiteral("https://ncode.test/n1234ab/"));
         QCOMPARE(window->Listbox2->rowCount(), 0);
         QCOMPARE(desktop->shown.size(), 1);
+
+        // A row with nothing for the lookup (an imported list's title alone)
+        // is named by its title.
+        window->Listbox2->addRow({QStringLiteral("題だけの行"), QString(), QString(), QString(), QString(), QString(),
+                                  QString(), QString()});
+        window->TextField2->clear();
+        desktop->shown.clear();
+        const qsizetype asked = site->server.requests.size();
+        press(QString());
+        QCOMPARE(desktop->shown,
+                 QStringList{QStringLiteral("Nコードまたはアドレスとして読めないため順番待ちリストから外しました: 題だけの行")});
+        QCOMPARE(window->Listbox2->rowCount(), 0);
+        QCOMPARE(site->server.requests.size(), asked);
     }
 
     void secondSiteWithoutLogin()

@@ -332,7 +332,9 @@ private slots:
         window->PushButton17->click();
         QCOMPARE(window->Listbox2->rowCount(), 1);
         QCOMPARE(window->Listbox2->cell(0, 6), QStringLiteral("N3333CC"));
-        QCOMPARE(desktop->shown, QStringList{"登録完了\nNコードでも作品番号でもないコードの 1 行は登録していません"});
+        // The message says why the work number stayed out: it is a code, but
+        // not one this mode registers.
+        QCOMPARE(desktop->shown, QStringList{"登録完了\n作品番号の 1 行は、今のモードでは登録できないため登録していません"});
 
         window->p_WanpakuCheck = true;
         selectOnly({0});

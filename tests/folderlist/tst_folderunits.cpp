@@ -422,7 +422,20 @@ private slots:
                                ""}}));
         QCOMPARE(FolderRegistration::doneMessage(result),
                  QStringLiteral("登録完了\nNコードでも作品番号でもないコードの 3 行は登録していません"));
-        QCOMPARE(FolderRegistration::doneMessage({FolderRegistration::Outcome::Done, 2, 0}), QStringLiteral("登録完了"));
+        QCOMPARE(FolderRegistration::doneMessage({FolderRegistration::Outcome::Done, 2, 0, 0}), QStringLiteral("登録完了"));
+
+        // Outside the hidden mode the work number is a code the lookup would
+        // refuse there: counted on a line of its own, which says why.
+        queue.clear();
+        const FolderRegistration::Result normal = FolderRegistration::run(
+            rows, {true, true, true, true, true}, false, [] { return false; },
+            [&](const QStringList &row) { queue.append(row); });
+        QCOMPARE(queue.size(), 1);
+        QCOMPARE(normal.skipped, 3);
+        QCOMPARE(normal.workNumbers, 1);
+        QCOMPARE(FolderRegistration::doneMessage(normal),
+                 QStringLiteral("登録完了\n作品番号の 1 行は、今のモードでは登録できないため登録していません"
+                                "\nNコードでも作品番号でもないコードの 3 行は登録していません"));
 
         // An empty folder list registers nothing and asks nothing.
         asked = false;
