@@ -53,9 +53,11 @@ Replaced regexReplace(const QString &text, const QString &pattern, const QString
 // The file name for naming type 0 to 4 (any other type: the base text as
 // given), the PDF edition when pdf is set. The name is made safe as one
 // component and fits SafeName::FileNameLimit with its extension: a name too
-// long loses bytes from its longest free text (the titles, the writer),
-// never from the code, the number or the extension. A name with nothing
-// left falls back to the padded base.
+// long loses bytes from its longest free text (the titles, the writer, the
+// part title), several long ones shrinking together; only when no free text
+// is left, from the template's own text; never from the code, the number or
+// the extension. A name with nothing left falls back to the padded base,
+// held to the same limit.
 Name fileName(const Inputs &in, const QString &base, const QString &partTitle, qint64 type,
               bool pdf);
 

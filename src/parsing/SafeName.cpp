@@ -38,6 +38,19 @@ bool isEdge(QChar c)
     return c == u'.' || c.isSpace();
 }
 
+// What the character rules make of one UTF-16 unit; 0 when it goes.
+char16_t mapped(char16_t c)
+{
+    if (isControl(c))
+        return QChar::isSpace(c) ? u' ' : 0;
+    if (isInvisibleControl(c))
+        return 0;
+    for (const auto &standIn : kStandIns)
+        if (standIn.from == c)
+            return standIn.to;
+    return c;
+}
+
 void trimEdges(QString &name)
 {
     qsizetype begin = 0;
@@ -56,6 +69,24 @@ std::pair<qsizetype, qsizetype> widthAt(QStringView name, qsizetype i)
     if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name.at(i + 1).isLowSurrogate())
         return {4, 2};
     return {c < 0x80 ? 1 : c < 0x800 ? 2 : 3, 1};
+}
+
+// The same for what the character rules leave of the character at i: a
+// character that goes is 0 bytes wide, a stand-in has the stand-in's width.
+std::pair<qsizetype, qsizetype> cleanedWidthAt(QStringView name, qsizetype i)
+{
+    const auto [width, units] = widthAt(name, i);
+    if (units == 2)
+        return {width, units};
+    const char16_t c = mapped(name.at(i).unicode());
+    return {c == 0 ? 0 : widthAt(QStringView(&c, 1), 0).first, 1};
+}
+
+// True when the character leaves nothing, a blank or a dot in the name.
+bool leavesEdge(QChar ch)
+{
+    const char16_t c = mapped(ch.unicode());
+    return c == 0 || isEdge(QChar(c));
 }
 
 } // namespace
@@ -88,24 +119,42 @@ QString cutToBytes(const QString &name, qsizetype maxBytes)
     return name;
 }
 
+qsizetype cleanedSize(QStringView text)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [width, units] = cleanedWidthAt(text, i);
+        bytes += width;
+        i += units;
+    }
+    return bytes;
+}
+
+QString cutToCleanedBytes(const QString &text, qsizetype maxBytes)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [width, units] = cleanedWidthAt(text, i);
+        if (bytes + width > maxBytes) {
+            QString cut = text.left(i);
+            while (!cut.isEmpty() && leavesEdge(cut.back()))
+                cut.chop(1);
+            return cut;
+        }
+        bytes += width;
+        i += units;
+    }
+    return text;
+}
+
 QString cleanedUncut(const QString &name)
 {
     QString out;
     out.reserve(name.size());
     for (const QChar ch : name) {
-        const char16_t c = ch.unicode();
-        if (isControl(c)) {
-            if (ch.isSpace())
-                out.append(u' ');
-            continue;
-        }
-        if (isInvisibleControl(c))
-            continue;
-        char16_t mapped = c;
-        for (const auto &standIn : kStandIns)
-            if (standIn.from == c)
-                mapped = standIn.to;
-        out.append(QChar(mapped));
+        const char16_t c = mapped(ch.unicode());
+        if (c != 0)
+            out.append(QChar(c));
     }
     trimEdges(out);
     return out;

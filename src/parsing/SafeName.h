@@ -34,6 +34,17 @@ QString cutToBytes(const QString &name, qsizetype maxBytes);
 // (U+200D, which joins emoji, stays), and blanks and dots at either end go.
 QString cleanedUncut(const QString &name);
 
+// The size in bytes of UTF-8 that the character rules leave of a piece of
+// text standing inside a name (the blanks and dots at its ends count: only
+// the whole name's ends are trimmed).
+qsizetype cleanedSize(QStringView text);
+
+// The text cut so that its cleanedSize is at most maxBytes, on a character
+// boundary (a surrogate pair is never split); when it is cut, characters
+// that would leave blanks, dots or nothing at its new end go too. The
+// characters themselves are kept as they were, not cleaned.
+QString cutToCleanedBytes(const QString &text, qsizetype maxBytes);
+
 // The name as one path component that the file system accepts and that
 // cannot climb out of its folder: the character rules above, then a cut to
 // MaxBytes on a character boundary. Never empty, never "." or "..": a name

@@ -5,7 +5,8 @@
 // after another, a file-name template. The name also stands for the title,
 // the writer and the part title of an episode file named by every naming
 // type, and that file name must be one component inside the folder too,
-// within 255 bytes with its extension kept, and its code and number whole.
+// within 255 bytes with its extension kept, and its code and number whole,
+// also when the template's own text is too long.
 // No name may hold a mark that shows it in another order (the bidirectional
 // controls, the byte-order mark); the emoji joiner U+200D stays.
 
@@ -96,6 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(FileNames::fileName(plain, QStringLiteral("42"), name, 3, false).fileName.startsWith(code));
         plain.nameTemplate = QStringLiteral("$[title]$[subtitle]$[writer]_$[number]");
         FUZZ_CHECK(FileNames::fileName(plain, QStringLiteral("42"), name, 4, false).fileName.endsWith("_00042.txt"));
+        // However long the template's own text, it is cut before the number.
+        if (!in.nameTemplate.contains(QLatin1String("$["))) {
+            plain.nameTemplate = in.nameTemplate + QStringLiteral("$[number]");
+            FUZZ_CHECK(FileNames::fileName(plain, QStringLiteral("42"), name, 4, false).fileName.endsWith("00042.txt"));
+        }
     }
     return 0;
 }

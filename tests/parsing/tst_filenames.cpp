@@ -56,59 +56,60 @@ private slots:
         QTest::addColumn<int>("type");
         QTest::addColumn<bool>("pdf");
         QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("cut"); // the name was too long: it must come close to the limit
 
         const QString t = QStringLiteral("星の話");
         const QString part = QStringLiteral("第一話");
         // The five types with and without a part title.
-        QTest::newRow("0") << "" << t << "00001" << part << 0 << false << "N1234AB-00001.txt";
-        QTest::newRow("1") << "" << t << "00001" << part << 1 << false << "第一話.txt";
-        QTest::newRow("2") << "" << t << "00001" << part << 2 << false << "第一話 N1234AB-00001.txt";
-        QTest::newRow("3") << "" << t << "00001" << part << 3 << false << "N1234AB-00001 第一話.txt";
-        QTest::newRow("1 no part") << "" << t << "00001" << "" << 1 << false << "星の話.txt";
-        QTest::newRow("2 no part") << "" << t << "00001" << "" << 2 << false << "星の話 N1234AB-00001.txt";
-        QTest::newRow("3 no part") << "" << t << "00001" << "" << 3 << false << "N1234AB-00001 星の話.txt";
+        QTest::newRow("0") << "" << t << "00001" << part << 0 << false << "N1234AB-00001.txt" << false;
+        QTest::newRow("1") << "" << t << "00001" << part << 1 << false << "第一話.txt" << false;
+        QTest::newRow("2") << "" << t << "00001" << part << 2 << false << "第一話 N1234AB-00001.txt" << false;
+        QTest::newRow("3") << "" << t << "00001" << part << 3 << false << "N1234AB-00001 第一話.txt" << false;
+        QTest::newRow("1 no part") << "" << t << "00001" << "" << 1 << false << "星の話.txt" << false;
+        QTest::newRow("2 no part") << "" << t << "00001" << "" << 2 << false << "星の話 N1234AB-00001.txt" << false;
+        QTest::newRow("3 no part") << "" << t << "00001" << "" << 3 << false << "N1234AB-00001 星の話.txt" << false;
         QTest::newRow("4 template") << kDefaultTemplate << t << "00001" << part << 4 << false
-                                    << "n1234ab_00001_星の話  第一話.txt";
+                                    << "n1234ab_00001_星の話  第一話.txt" << false;
         QTest::newRow("4 no part") << kDefaultTemplate << t << "00002" << "" << 4 << false
-                                   << "n1234ab_00002_星の話.txt";
-        QTest::newRow("4 empty template") << "" << t << "00001" << part << 4 << false << "00001.txt";
-        QTest::newRow("other type: base as given") << "" << t << "12.x" << part << 7 << false << "12.x.txt";
+                                   << "n1234ab_00002_星の話.txt" << false;
+        QTest::newRow("4 empty template") << "" << t << "00001" << part << 4 << false << "00001.txt" << false;
+        QTest::newRow("other type: base as given") << "" << t << "12.x" << part << 7 << false << "12.x.txt" << false;
 
         // Padding counts bytes; the dot step drops a last extension.
-        QTest::newRow("pad 1") << "" << t << "7" << "" << 0 << false << "N1234AB-00007.txt";
-        QTest::newRow("pad 4") << "" << t << "1234" << "" << 0 << false << "N1234AB-01234.txt";
-        QTest::newRow("six digits") << "" << t << "123456" << "" << 0 << false << "N1234AB-123456.txt";
-        QTest::newRow("two kanji not padded") << "" << t << "第一" << "" << 0 << false << "N1234AB-第一.txt";
-        QTest::newRow("dot step") << "" << t << "12.txt" << "" << 0 << false << "N1234AB-00012.txt";
-        QTest::newRow("trailing dot: padded, then dropped at the end") << "" << t << "abc." << "" << 0 << false << "N1234AB-0abc.txt";
+        QTest::newRow("pad 1") << "" << t << "7" << "" << 0 << false << "N1234AB-00007.txt" << false;
+        QTest::newRow("pad 4") << "" << t << "1234" << "" << 0 << false << "N1234AB-01234.txt" << false;
+        QTest::newRow("six digits") << "" << t << "123456" << "" << 0 << false << "N1234AB-123456.txt" << false;
+        QTest::newRow("two kanji not padded") << "" << t << "第一" << "" << 0 << false << "N1234AB-第一.txt" << false;
+        QTest::newRow("dot step") << "" << t << "12.txt" << "" << 0 << false << "N1234AB-00012.txt" << false;
+        QTest::newRow("trailing dot: padded, then dropped at the end") << "" << t << "abc." << "" << 0 << false << "N1234AB-0abc.txt" << false;
 
         // PDF edition: the novel title is the base, the row index the type.
-        QTest::newRow("pdf 0 dotted") << "" << "My.Story" << "My.Story" << "" << 0 << true << "N1234AB-000My.pdf";
-        QTest::newRow("pdf 1 long") << "" << t << t << "" << 1 << true << "N1234AB-星の話.pdf";
-        QTest::newRow("pdf template") << kDefaultTemplate << t << t << "" << 4 << true << "n1234ab__星の話.pdf";
-        QTest::newRow("pdf no row") << "" << "My.Story" << "My.Story" << "" << -1 << true << "My.Story.pdf";
+        QTest::newRow("pdf 0 dotted") << "" << "My.Story" << "My.Story" << "" << 0 << true << "N1234AB-000My.pdf" << false;
+        QTest::newRow("pdf 1 long") << "" << t << t << "" << 1 << true << "N1234AB-星の話.pdf" << false;
+        QTest::newRow("pdf template") << kDefaultTemplate << t << t << "" << 4 << true << "n1234ab__星の話.pdf" << false;
+        QTest::newRow("pdf no row") << "" << "My.Story" << "My.Story" << "" << -1 << true << "My.Story.pdf" << false;
 
         // Template keys: any letter case, each value inserted as it is, once.
         QTest::newRow("keys") << "$[TITLE]|$[Writer]|$[ncode]|$[date]|$[time]|$[number]|$[subtitle]"
                               << t << "00003" << part << 4 << false
-                              << "星の話｜山田｜n1234ab｜202435｜1479｜00003｜第一話.txt";
+                              << "星の話｜山田｜n1234ab｜202435｜1479｜00003｜第一話.txt" << false;
         QTest::newRow("unknown key stays") << "$[foo]$[title" << t << "00001" << "" << 4 << false
-                                           << "$[foo]$[title.txt";
+                                           << "$[foo]$[title.txt" << false;
         QTest::newRow("title holding a key") << kDefaultTemplate << "A$[subtitle]B" << "00001" << "X" << 4
-                                             << false << "n1234ab_00001_A$[subtitle]B  X.txt";
+                                             << false << "n1234ab_00001_A$[subtitle]B  X.txt" << false;
         QTest::newRow("title holding replacement syntax") << "$[title]" << "\\1$1$0&" << "00001" << "" << 4
-                                                          << false << "＼1$1$0&.txt";
+                                                          << false << "＼1$1$0&.txt" << false;
         QTest::newRow("part holding a key") << "$[subtitle]$[number]" << t << "00001" << "$[number]" << 4
-                                            << false << "$[number]00001.txt";
+                                            << false << "$[number]00001.txt" << false;
 
         // Values that would leave the folder come out as one harmless name.
         QTest::newRow("template value with / and :") << kDefaultTemplate << "上/下:完" << "00001" << "" << 4
-                                                     << false << "n1234ab_00001_上／下：完.txt";
+                                                     << false << "n1234ab_00001_上／下：完.txt" << false;
         QTest::newRow("pdf title climbing") << "" << "../../etc" << "../../etc" << "" << -1 << true
-                                            << "／..／etc.pdf";
+                                            << "／..／etc.pdf" << false;
         QTest::newRow("template leaving nothing") << "$[subtitle]" << t << "00004" << "" << 4 << false
-                                                  << "00004.txt";
-        QTest::newRow("template of dots") << ".." << t << "00004" << "" << 4 << false << "00004.txt";
+                                                  << "00004.txt" << false;
+        QTest::newRow("template of dots") << ".." << t << "00004" << "" << 4 << false << "00004.txt" << false;
 
         // Titles of 100 characters (300 bytes): the name fits the limit with
         // its extension (room left for the safe save's temporary name), and
@@ -116,35 +117,62 @@ private slots:
         const auto kanji = [](int n, char16_t c = u'長') { return QString(n, QChar(c)); };
         const QString journey = QStringLiteral("第十話　旅の終わり");
         QTest::newRow("type 1, 84-kanji part") << "" << "t" << "00001" << kanji(84) << 1 << false
-                                               << kanji(81) + ".txt";
+                                               << kanji(81) + ".txt" << true;
         QTest::newRow("type 1, 100-kanji title") << "" << kanji(100) << "00001" << "" << 1 << false
-                                                 << kanji(81) + ".txt";
+                                                 << kanji(81) + ".txt" << true;
         QTest::newRow("type 2, 100-kanji part") << "" << "t" << "00001" << kanji(100) << 2 << false
-                                                << kanji(76) + " N1234AB-00001.txt";
+                                                << kanji(76) + " N1234AB-00001.txt" << true;
         QTest::newRow("type 3, 90-kanji part") << "" << "t" << "00001" << kanji(90) << 3 << false
-                                               << "N1234AB-00001 " + kanji(76) + ".txt";
+                                               << "N1234AB-00001 " + kanji(76) + ".txt" << true;
         QTest::newRow("default template, 70-kanji title") << kDefaultTemplate << kanji(70) << "00001" << journey
                                                           << 4 << false
-                                                          << "n1234ab_00001_" + kanji(67) + "  " + journey + ".txt";
+                                                          << "n1234ab_00001_" + kanji(67) + "  " + journey + ".txt" << true;
         QTest::newRow("title and number, 82 kanji") << "$[title]_$[number]" << kanji(82) << "00002" << "" << 4
-                                                    << false << kanji(79) + "_00002.txt";
+                                                    << false << kanji(79) + "_00002.txt" << true;
         QTest::newRow("template text alone too long") << QString(300, u'x') + "$[number]" << "t" << "00003" << ""
-                                                      << 4 << false << QString(244, u'x') + ".txt";
+                                                      << 4 << false << QString(239, u'x') + "00003.txt" << true;
         QTest::newRow("pdf 0, 84-kanji title") << "" << kanji(84) << kanji(84) << "" << 0 << true
-                                               << "N1234AB-" + kanji(78) + ".pdf";
+                                               << "N1234AB-" + kanji(78) + ".pdf" << true;
         QTest::newRow("pdf 3, 100-kanji title") << "" << kanji(100) << kanji(100) << "" << 3 << true
-                                                << "N1234AB-" + kanji(78) + ".pdf";
+                                                << "N1234AB-" + kanji(78) + ".pdf" << true;
         QTest::newRow("pdf no row, 100-kanji title") << "" << kanji(100) << kanji(100) << "" << -1 << true
-                                                     << kanji(81) + ".pdf";
+                                                     << kanji(81) + ".pdf" << true;
         QTest::newRow("pdf template, 100-kanji title") << kDefaultTemplate << kanji(100) << kanji(100) << "" << 4
-                                                       << true << "n1234ab__" + kanji(78) + ".pdf";
+                                                       << true << "n1234ab__" + kanji(78) + ".pdf" << true;
         QString emoji;
         for (int i = 0; i < 100; ++i)
             emoji += QString::fromUtf8("\xF0\x9F\x98\x80");
         QTest::newRow("type 3, 100 emoji: no pair split") << "" << "t" << "00001" << emoji << 3 << false
-                                                          << "N1234AB-00001 " + emoji.left(2 * 57) + ".txt";
+                                                          << "N1234AB-00001 " + emoji.left(2 * 57) + ".txt" << true;
         QTest::newRow("cut leaves a blank before the code") << "" << "t" << "00001" << kanji(76) + " " + kanji(10)
-                                                            << 2 << false << kanji(76) + " N1234AB-00001.txt";
+                                                            << 2 << false << kanji(76) + " N1234AB-00001.txt" << true;
+
+        // Each part is measured as it stands in the cleaned name, and a key
+        // the template repeats counts every time it appears.
+        QTest::newRow("90 question marks, 3 bytes each in the name") << "$[title]_$[number]" << QString(90, u'?')
+                                                                     << "00001" << "" << 4 << false
+                                                                     << QString(79, u'？') + "_00001.txt" << true;
+        QTest::newRow("marks before a short title") << "$[title]/$[subtitle]-$[number]"
+                                                    << QString(100, QChar(0x202E)) + kanji(10, u'筆') << "00001"
+                                                    << kanji(100, u'旅') << 4 << false
+                                                    << kanji(10, u'筆') + "／" + kanji(68, u'旅') + "-00001.txt" << true;
+        QTest::newRow("title twice, 60 kanji") << "$[title]-$[title]-$[number]" << kanji(60) << "00001" << "" << 4
+                                               << false << kanji(39) + "-" + kanji(39) + "-00001.txt" << true;
+        // The template's own text goes only when no free text is left, and
+        // the number never: each episode keeps a name of its own.
+        QTest::newRow("template text, episode 1") << QString(240, u'x') + "$[number]" << "t" << "00001" << "" << 4
+                                                  << false << QString(239, u'x') + "00001.txt" << true;
+        QTest::newRow("template text, episode 2") << QString(240, u'x') + "$[number]" << "t" << "00002" << "" << 4
+                                                  << false << QString(239, u'x') + "00002.txt" << true;
+        QTest::newRow("title gone, then template text") << QString(250, u'x') + "$[title]$[number]" << kanji(100)
+                                                        << "00001" << "" << 4 << false
+                                                        << QString(239, u'x') + "00001.txt" << true;
+        // A PDF template that leaves nothing falls back to the novel title,
+        // held to the same limit.
+        QTest::newRow("pdf, part-title template, 100-kanji title") << "$[subtitle]" << kanji(100) << kanji(100) << ""
+                                                                   << 4 << true << kanji(81) + ".pdf" << true;
+        QTest::newRow("pdf, number template, 100-kanji title") << "$[number]" << kanji(100) << kanji(100) << "" << 4
+                                                               << true << kanji(81) + ".pdf" << true;
     }
 
     void naming()
@@ -156,29 +184,85 @@ private slots:
         QFETCH(int, type);
         QFETCH(bool, pdf);
         QFETCH(QString, expected);
+        QFETCH(bool, cut);
         FileNames::Inputs in = inputs(nameTemplate);
         in.novelTitle = title;
         const FileNames::Name name = FileNames::fileName(in, base, part, type, pdf);
         QCOMPARE(name.fileName, expected);
-        QVERIFY(name.fileName.toUtf8().size() <= SafeName::FileNameLimit);
+        const qsizetype bytes = name.fileName.toUtf8().size();
+        QVERIFY2(bytes <= SafeName::FileNameLimit, qPrintable(QString::number(bytes)));
+        // A cut takes no more than it must: what is left of the last
+        // character cut, of a blank or dot behind it, or of a repeated key.
+        if (cut)
+            QVERIFY2(bytes >= SafeName::FileNameLimit - 6, qPrintable(QString::number(bytes)));
         QVERIFY(name.regexError.isEmpty());
     }
 
-    // Several long values share the cut: each keeps a fair part, and the
-    // fixed parts stay whole.
+    // Several long values share the cut: values of one length shrink
+    // together, a longer one is never left shorter than a shorter one, a
+    // value short enough keeps all of it, and the fixed parts stay whole.
+    void longValuesShareTheCut_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QList<int>>("left"); // characters left of the writer, the title and the part
+
+        const auto kanji = [](int n, char16_t c) { return QString(n, QChar(c)); };
+        const QString marks(100, QChar(0x202E));
+        QTest::newRow("three of 100") << kanji(100, u'筆') << kanji(100, u'長') << kanji(100, u'旅')
+                                      << QList<int>{26, 26, 25};
+        QTest::newRow("writer 40, title and part 60") << kanji(40, u'筆') << kanji(60, u'長') << kanji(60, u'旅')
+                                                      << QList<int>{25, 26, 26};
+        QTest::newRow("writer 83, title and part 84") << kanji(83, u'筆') << kanji(84, u'長') << kanji(84, u'旅')
+                                                      << QList<int>{25, 26, 26};
+        QTest::newRow("short writer kept") << kanji(10, u'筆') << kanji(90, u'長') << kanji(90, u'旅')
+                                           << QList<int>{10, 34, 33};
+        QTest::newRow("writer of marks and 10 kanji") << marks + kanji(10, u'筆') << kanji(100, u'長')
+                                                      << kanji(100, u'旅') << QList<int>{10, 34, 33};
+        QTest::newRow("longest cut alone") << kanji(100, u'筆') << kanji(20, u'長') << kanji(10, u'旅')
+                                           << QList<int>{47, 20, 10};
+    }
+
     void longValuesShareTheCut()
     {
+        QFETCH(QString, writer);
+        QFETCH(QString, title);
+        QFETCH(QString, part);
+        QFETCH(QList<int>, left);
         FileNames::Inputs in = inputs(QStringLiteral("$[writer]/$[title]/$[subtitle]-$[number]"));
-        in.novelTitle = QString(100, QChar(u'長'));
-        in.writerName = QString(100, QChar(u'筆'));
-        const QString part(100, QChar(u'旅'));
+        in.novelTitle = title;
+        in.writerName = writer;
         const QString name = FileNames::fileName(in, QStringLiteral("00042"), part, 4, false).fileName;
-        QVERIFY2(name.toUtf8().size() <= SafeName::FileNameLimit && name.toUtf8().size() >= 240, qPrintable(name));
+        const qsizetype bytes = name.toUtf8().size();
+        QVERIFY2(bytes <= SafeName::FileNameLimit && bytes >= SafeName::FileNameLimit - 6, qPrintable(name));
         QVERIFY(name.endsWith(QLatin1String("-00042.txt")));
-        const QStringList parts = name.chopped(10).split(QStringLiteral("／"));
-        QCOMPARE(parts.size(), 3);
-        for (const QString &value : parts)
-            QVERIFY2(value.size() >= 25 && value.size() <= 27, qPrintable(value));
+        const QStringList ends = name.chopped(10).split(QStringLiteral("／"));
+        const QStringList starts{SafeName::cleaned(writer), SafeName::cleaned(title), SafeName::cleaned(part)};
+        QCOMPARE(ends.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(starts[i].startsWith(ends[i]), qPrintable(ends[i]));
+            QCOMPARE(ends[i].size(), left[i]);
+        }
+        // No value ends shorter than one that started no longer, but for
+        // the one character that values of one length may differ by.
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b)
+                if (starts[b].size() <= starts[a].size())
+                    QVERIFY2(ends[a].size() + 1 >= ends[b].size(), qPrintable(ends[a] + u' ' + ends[b]));
+    }
+
+    // The user's expression runs on the joined name; what it adds is cut
+    // like the rest, so the name still fits.
+    void expressionThatLengthens()
+    {
+        FileNames::Inputs in = inputs(QStringLiteral("$[title]-$[number]"));
+        in.novelTitle = QString(70, QChar(u'長'));
+        in.userRegex = true;
+        in.userPattern = QStringLiteral("^");
+        in.userReplacement = QString(100, u'y');
+        const QString name = FileNames::fileName(in, QStringLiteral("00001"), QString(), 4, false).fileName;
+        QCOMPARE(name, QString(100, u'y') + QString(46, QChar(u'長')) + "-00001.txt");
     }
 
     void userExpression_data()
