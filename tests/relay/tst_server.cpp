@@ -16,6 +16,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -49,6 +50,7 @@ class ServerTest : public QObject
     std::unique_ptr<ScriptedDesktop> desktop;
     std::unique_ptr<TestWindow> window;
     std::unique_ptr<RelayScript> client;
+    TestCertificate tls;
 
     QString siteUrl(const QString &p) const { return QStringLiteral("http://") + site->hostPort() + p; }
 
@@ -82,6 +84,13 @@ class ServerTest : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        tls = TestCertificate::make();
+        QVERIFY2(!tls.isNull(), "openssl could not make a test certificate");
+        tls.trustByDefault();
+    }
+
     void init()
     {
         ModeTimer::setSpeedUpForTesting(30);
@@ -346,6 +355,67 @@ private slots:
         QCOMPARE(site->requests.size(), 1);
         QVERIFY(!site->requests.at(0).contains("X-Injected"));
         QVERIFY(site->requests.at(0).contains("\r\nCookie: a=b; over18=yes\r\n"));
+    }
+
+    // A redirect from https never leads to plain http, neither to the same
+    // host and port nor to the PDF host: the request ends as a refused one,
+    // and nothing goes out in the clear. A hop that stays on https is taken.
+    void aHopFromHttpsToHttpIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("page");
+        QTest::addColumn<QByteArray>("location");
+        const QList<QByteArray> statuses = {"301 Moved Permanently", "302 Found", "303 See Other",
+                                            "307 Temporary Redirect", "308 Permanent Redirect"};
+        for (const QByteArray &status : statuses) {
+            const QByteArray code = status.left(3);
+            QTest::newRow(code + ", page, same host and port")
+                << status << true << QByteArray("http://SITE/n1234ab/");
+            QTest::newRow(code + ", text, same host and port")
+                << status << false << QByteArray("http://SITE/txtdownload/dlstart/1");
+            QTest::newRow(code + ", text, the PDF host") << status << false << QByteArray("http://PDF/n1234ab/main.pdf");
+        }
+        QTest::newRow("302, page, staying on https") << QByteArray("302 Found") << true
+                                                     << QByteArray("https://SITE/n1234ab/");
+        QTest::newRow("302, text, staying on https") << QByteArray("302 Found") << false
+                                                     << QByteArray("https://SITE/txtdownload/dlstart/1");
+    }
+    void aHopFromHttpsToHttpIsRefused()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(bool, page);
+        QFETCH(QByteArray, location);
+        // One port that answers both TLS and plain HTTP, as a site may.
+        TestServer secure;
+        QVERIFY(secure.listenTlsAndPlain(tls));
+        const QByteArray host = secure.hostPort().toUtf8();
+        location.replace("SITE", host).replace("PDF", pdf->hostPort().toUtf8());
+        const QByteArray body = page ? MainPage : EpisodeBody;
+        secure.setHandler([&](const QByteArray &request) {
+            if (path(request) == "/hop")
+                return TestServer::Reply{{TestServer::answer("HTTP/1.1 " + status, {"Location: " + location}, {})}};
+            return TestServer::Reply{{TestServer::answer("HTTP/1.1 200 OK", {}, body)}};
+        });
+        Hosts hosts = Hosts::current();
+        hosts.adult = secure.hostPort();
+        Hosts::set(hosts);
+        QVERIFY(linkClient());
+
+        const QByteArray start = "https://" + host + "/hop";
+        const bool followed = location.startsWith("https:");
+        if (page) {
+            const QByteArray expected = followed ? Relay::pageAnswer(body) : QByteArray();
+            QCOMPARE(answerTo(Relay::pageFetchRequest("userl=abc; over18=yes", start),
+                              std::max<qsizetype>(expected.size(), 1), 800),
+                     expected);
+        } else {
+            const QByteArray expected = Relay::textAnswer(followed ? body : QByteArray());
+            QCOMPARE(answerTo(Relay::textFetchRequest(start, "userl=abc"), expected.size()), expected);
+        }
+        QCOMPARE(secure.plainRequests.size(), 0);
+        QCOMPARE(pdf->requests.size(), 0);
+        QCOMPARE(secure.requests.size(), followed ? 2 : 1);
+        QCOMPARE(window->p_Ton, 1); // still serving
     }
 
     // The client's cookie goes on a redirect only to the origin it was sent
