@@ -8,6 +8,7 @@
 #include "mainwindow/TCPSocket.h"
 #include "mainwindow/URLConnection.h"
 #include "relay/RelayCodec.h"
+#include "relay/RelayLobby.h"
 #include "relay/RelayServer.h"
 #include "relay/RelayTiming.h"
 
@@ -17,7 +18,9 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -531,7 +534,8 @@ private slots:
 
     // A linked client that asks nothing stays linked (a batch waits minutes
     // between novels), but once idle for the time-out it gives its slot to
-    // the next copy that connects.
+    // the next copy that connects, says hello and confirms: not before the
+    // confirmation.
     void anIdleLinkedClientGivesItsSlotOnlyToANewcomer()
     {
         Relay::timing().idleTimeoutMs = 300;
@@ -546,15 +550,138 @@ private slots:
         QTest::qWait(700);
         RelayScript second;
         QVERIFY(second.connectTo(quint16(window->TCPSocket1->localPort())));
-        QVERIFY(client->waitForClose());
-        QTRY_COMPARE(window->p_Ton, 0);
-        QCOMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
         second.send(Relay::hello());
         QVERIFY(second.waitForBytes(Relay::helloAnswer().size()));
         QCOMPARE(second.take(), Relay::helloAnswer());
+        QVERIFY(!client->closed);
+        QCOMPARE(window->p_Ton, 1);
+
         second.send(Relay::modeConfirm());
-        QTRY_COMPARE(window->p_Ton, 1);
+        QVERIFY(client->waitForClose());
+        QCOMPARE(window->p_Ton, 1);
         QCOMPARE(window->CheckBox12->text(), QStringLiteral("サーバーモード"));
+        second.send(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()));
+        QVERIFY(second.waitForBytes(expected.size()));
+        QCOMPARE(second.take(), expected);
+    }
+
+    // A newcomer that does not finish the handshake never ends an idle
+    // linked client: it waits beside it and is dropped at its own handshake
+    // time-out (or at once when it breaks the rules), and the client stays
+    // linked and served.
+    void anUnconfirmedNewcomerLeavesAnIdleClientLinked_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("messages");
+        QTest::newRow("sends nothing") << QList<QByteArray>{};
+        QTest::newRow("hello without confirm") << QList<QByteArray>{Relay::hello()};
+        QTest::newRow("hello over and over") << QList<QByteArray>(5, Relay::hello());
+        QTest::newRow("request before confirm")
+            << QList<QByteArray>{Relay::hello(), Relay::textFetchRequest("http://SITE/txtdownload/dlstart/1", "")};
+        QTest::newRow("unknown message") << QList<QByteArray>{QByteArray("GET / HTTP/1.0\r\n\r\n")};
+    }
+    void anUnconfirmedNewcomerLeavesAnIdleClientLinked()
+    {
+        QFETCH(QList<QByteArray>, messages);
+        Relay::timing().idleTimeoutMs = 200;
+        Relay::timing().handshakeTimeoutMs = 700;
+        QVERIFY(linkClient());
+        QTest::qWait(400);
+        RelayScript newcomer;
+        QVERIFY(newcomer.connectTo(quint16(window->TCPSocket1->localPort())));
+        for (const QByteArray &m : messages) {
+            newcomer.send(QByteArray(m).replace("SITE", site->hostPort().toUtf8()));
+            QTest::qWait(60);
+        }
+        QVERIFY(newcomer.waitForClose(3000));
+        QVERIFY(!client->closed);
+        QCOMPARE(window->p_Ton, 1);
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("サーバーモード"));
+        QCOMPARE(site->requests.size(), 0);
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
+                 expected);
+    }
+
+    // A holder that connects, says nothing and connects again the moment it
+    // is dropped keeps no real copy out: the copy waits beside it, and the
+    // first to confirm is served.
+    void aRealCopyLinksWhileASilentHolderReconnects()
+    {
+        Relay::timing().handshakeTimeoutMs = 400;
+        startListening();
+        // The listen restart takes a new free port here: the holder follows.
+        const auto port = [this] { return quint16(window->TCPSocket1->localPort()); };
+        int holds = 0;
+        std::function<void()> again;
+        QTcpSocket holder;
+        again = [&] {
+            holder.abort();
+            holder.connectToHost(QHostAddress::LocalHost, port());
+        };
+        connect(&holder, &QTcpSocket::connected, &holder, [&] { ++holds; });
+        connect(&holder, &QTcpSocket::errorOccurred, &holder, [&] { QTimer::singleShot(1, &holder, again); });
+        again();
+        QTRY_VERIFY_WITH_TIMEOUT(holds >= 2, 3000); // dropped at its time-out, and back at once
+
+        bool linked = false;
+        for (int attempt = 0; attempt < 8 && !linked; ++attempt) {
+            QTest::qWait(130);
+            client = std::make_unique<RelayScript>();
+            if (!client->connectTo(port(), 1000))
+                continue;
+            client->send(Relay::hello());
+            if (!client->waitForBytes(Relay::helloAnswer().size(), 500) || client->take() != Relay::helloAnswer())
+                continue;
+            client->send(Relay::modeConfirm());
+            linked = QTest::qWaitFor([this] { return window->p_Ton == 1; }, 500) && !client->closed;
+        }
+        QVERIFY(linked);
+        const int before = holds;
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
+                 expected);
+        QTest::qWait(200);
+        QVERIFY(holds > before); // still knocking, and turned away
+        QVERIFY(!client->closed);
+        QCOMPARE(window->p_Ton, 1);
+    }
+
+    // Beside an unconfirmed client a few newcomers may wait, no more: the
+    // one past the bound is turned away at once. The first to confirm is
+    // served; the client it replaces and the others waiting are dropped.
+    void waitingNewcomersAreBounded()
+    {
+        Relay::timing().handshakeTimeoutMs = 3000;
+        const quint16 port = startListening();
+        RelayScript holder;
+        QVERIFY(holder.connectTo(port));
+        QTRY_VERIFY(window->TCPSocket1->IsConnected());
+        std::vector<std::unique_ptr<RelayScript>> waiting;
+        for (int i = 0; i < RelayLobby::MaxWaiting; ++i) {
+            waiting.push_back(std::make_unique<RelayScript>());
+            QVERIFY(waiting.back()->connectTo(port));
+        }
+        RelayScript extra;
+        QVERIFY(extra.connectTo(port));
+        QVERIFY(extra.waitForClose(1000));
+        for (const auto &w : waiting)
+            QVERIFY(!w->closed);
+
+        RelayScript &last = *waiting.back();
+        last.send(Relay::hello());
+        QVERIFY(last.waitForBytes(Relay::helloAnswer().size()));
+        QCOMPARE(last.take(), Relay::helloAnswer());
+        QCOMPARE(window->p_Ton, 0);
+        last.send(Relay::modeConfirm());
+        QTRY_COMPARE(window->p_Ton, 1);
+        QVERIFY(holder.waitForClose());
+        for (int i = 0; i + 1 < RelayLobby::MaxWaiting; ++i)
+            QVERIFY(waiting.at(i)->waitForClose(1000));
+        QVERIFY(!last.closed);
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        last.send(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()));
+        QVERIFY(last.waitForBytes(expected.size()));
+        QCOMPARE(last.take(), expected);
     }
 
     // A fetch that takes longer than the idle time-out is not idleness.
