@@ -39,8 +39,8 @@ bool TCPSocket::Listen()
             QTcpSocket *client = server->nextPendingConnection();
             if (!client)
                 return;
-            if (m_socket && m_replaceable && m_replaceable())
-                dropClient();
+            if (m_socket && m_overflow && m_overflow(client))
+                continue;
             if (m_socket) { // one client at a time
                 client->abort();
                 client->deleteLater();
@@ -58,6 +58,19 @@ bool TCPSocket::Listen()
     m_server->deleteLater();
     m_server = nullptr;
     return false;
+}
+
+void TCPSocket::serve(QTcpSocket *socket)
+{
+    dropClient();
+    socket->setParent(this);
+    adopt(socket);
+    if (socket->bytesAvailable() > 0) {
+        QMetaObject::invokeMethod(this, [this, socket] {
+            if (m_socket == socket && socket->bytesAvailable() > 0)
+                emit DataAvailable();
+        }, Qt::QueuedConnection);
+    }
 }
 
 void TCPSocket::dropClient()

@@ -11,10 +11,10 @@ class QTcpSocket;
 
 // A TCP endpoint that either connects to Address:Port or listens on Port and
 // serves the first client that connects; any other client is turned away
-// until it is closed, unless the test given to setReplaceable says the one
-// served may give its place to the newcomer (it is then dropped without an
-// event and the newcomer connects as the first one did). Events: Connected, DataAvailable, Error (also raised
-// when the peer goes away). A close ordered by the program raises nothing.
+// until it is closed, unless the hand-off given to setOverflow keeps it. A
+// connection kept that way may later be served in place of the client (see
+// serve). Events: Connected, DataAvailable, Error (also raised when the peer
+// goes away). A close ordered by the program raises nothing.
 class TCPSocket : public QObject
 {
     Q_OBJECT
@@ -31,7 +31,13 @@ public:
     bool Listen();
     void Close();
     void Disconnect() { Close(); }
-    void setReplaceable(std::function<bool()> test) { m_replaceable = std::move(test); }
+    // A newcomer that comes while a client is served is offered to `take`,
+    // which keeps it (and then owns it) by returning true.
+    void setOverflow(std::function<bool(QTcpSocket *)> take) { m_overflow = std::move(take); }
+    // Serves `socket`, a connection kept through the overflow, in place of
+    // the client served now, which is dropped without an event. No Connected
+    // event either; data it already holds is reported as DataAvailable.
+    void serve(QTcpSocket *socket);
     bool IsConnected() const;
     bool IsListening() const;
     QByteArray ReadAll();
@@ -56,5 +62,5 @@ private:
 
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_socket = nullptr;
-    std::function<bool()> m_replaceable;
+    std::function<bool(QTcpSocket *)> m_overflow;
 };

@@ -533,6 +533,10 @@ public:
     // The two sides of the relay connection, made on first use.
     class RelayServer *relayServer();
     class RelayClient *relayClient();
+    // Server: newcomers waiting for their handshake beside the client slot.
+    class RelayLobby *relayLobby();
+    // Server: `session` becomes the session of the client served.
+    void relayServe(class RelayServer *session);
     // Server: drops the client and listens again after ServerTimer1.
     void relayServerLost();
     // Client: the connection is gone (closed, failed or dropped); a run that
@@ -544,6 +548,7 @@ public:
     // Client: ends the download run waiting on the relay, with a message.
     void relayEndRun(const QString &message);
     class RelayServer *m_relayServer = nullptr;
+    class RelayLobby *m_relayLobby = nullptr;
     class RelayClient *m_relayClient = nullptr;
     // (end of section)
 

@@ -14,11 +14,11 @@ class QUrl;
 
 // The relay server's own HTTP connection: one GET at a time for the other
 // copy, never shared with this copy's own downloads. Only http and https
-// addresses on the given hosts are fetched, redirects included; an address or
-// cookie holding a control byte is refused; the cookie goes on a redirect only
-// to the same origin; the body is capped, cookies are neither kept nor added,
-// certificates are verified and the fetch gives up after the relay's fetch
-// time-out of silence.
+// addresses on the given hosts are fetched, redirects included, and no
+// redirect leads from https to http; an address or cookie holding a control
+// byte is refused; the cookie goes on a redirect only to the same origin; the
+// body is capped, cookies are neither kept nor added, certificates are
+// verified and the fetch gives up after the relay's fetch time-out of silence.
 class RelayFetcher : public QObject
 {
     Q_OBJECT

@@ -17,7 +17,8 @@ class RelayFetcher;
 // sent. A client that is not confirmed within the handshake time-out, or that
 // takes none of its answer for the idle time-out, is dropped. A confirmed
 // client that has asked nothing for the idle time-out stays linked (a batch
-// waits minutes between novels) but is idle: its slot may go to a newcomer.
+// waits minutes between novels) but is idle: its slot may go to a newcomer
+// that has said hello and confirmed (see RelayLobby).
 class RelayServer : public QObject
 {
     Q_OBJECT
@@ -39,6 +40,9 @@ public:
     bool isConfirmed() const { return m_confirmed; }
     // Confirmed, and nothing asked or under way for the idle time-out.
     bool isIdle() const { return m_idle; }
+    // The slot may go to a newcomer that confirms: the client has not
+    // confirmed yet, or it is idle.
+    bool givesWay() const { return m_open && (!m_confirmed || m_idle); }
 
     static constexpr qsizetype MaxRequestBytes = 16 * 1024;
     static constexpr int MaxQueued = 4;

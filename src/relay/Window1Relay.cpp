@@ -6,12 +6,14 @@
 #include "mainwindow/TCPSocket.h"
 #include "relay/RelayClient.h"
 #include "relay/RelayCodec.h"
+#include "relay/RelayLobby.h"
 #include "relay/RelayServer.h"
 #include "relay/RelayTiming.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QSaveFile>
+#include <QTcpSocket>
 
 // Relay between two running copies: the server copy fetches adult-host pages
 // and episode texts for the client copy.
@@ -34,25 +36,58 @@ QString fileErrorMessage() { return QStringLiteral("Error accessing file."); }
 RelayServer *Window1::relayServer()
 {
     if (!m_relayServer) {
-        m_relayServer = new RelayServer(this);
-        connect(m_relayServer, &RelayServer::send, this, [this](const QByteArray &bytes) {
-            if (TCPSocket1->IsConnected())
-                TCPSocket1->Write(bytes);
-            m_relayServer->written(TCPSocket1->BytesToWrite());
-        });
-        connect(TCPSocket1, &TCPSocket::BytesWritten, m_relayServer,
+        relayServe(new RelayServer(this));
+        connect(TCPSocket1, &TCPSocket::BytesWritten, this,
                 [this] { m_relayServer->written(TCPSocket1->BytesToWrite()); });
-        connect(m_relayServer, &RelayServer::confirmed, this, [this] {
-            p_Ton = 1;
-            CheckBox12->setText(captionServing());
-        });
-        TCPSocket1->setReplaceable([this] { return m_relayServer->isIdle(); });
-        connect(m_relayServer, &RelayServer::refused, this, [this] {
-            TCPSocket1->Close();
-            relayServerLost();
-        });
+        // A newcomer waits for its handshake beside a client that has not
+        // confirmed or is idle, never beside one that is being served.
+        TCPSocket1->setOverflow(
+            [this](QTcpSocket *newcomer) { return m_relayServer->givesWay() && relayLobby()->take(newcomer); });
     }
     return m_relayServer;
+}
+
+void Window1::relayServe(RelayServer *session)
+{
+    if (RelayServer *old = m_relayServer) {
+        old->disconnect(this);
+        old->end();
+        old->deleteLater();
+    }
+    m_relayServer = session;
+    session->setParent(this);
+    connect(session, &RelayServer::send, this, [this](const QByteArray &bytes) {
+        if (TCPSocket1->IsConnected())
+            TCPSocket1->Write(bytes);
+        m_relayServer->written(TCPSocket1->BytesToWrite());
+    });
+    connect(session, &RelayServer::confirmed, this, [this] {
+        relayLobby()->clear(); // one client served at a time
+        p_Ton = 1;
+        CheckBox12->setText(captionServing());
+    });
+    connect(session, &RelayServer::refused, this, [this] {
+        TCPSocket1->Close();
+        relayServerLost();
+    });
+}
+
+RelayLobby *Window1::relayLobby()
+{
+    if (!m_relayLobby) {
+        // The first newcomer to confirm takes the slot of a client that has
+        // not confirmed or is idle; that client is dropped.
+        m_relayLobby = new RelayLobby([this](QTcpSocket *socket, RelayServer *session) {
+            if (!TCPSocket1->IsListening() || !relayServer()->givesWay())
+                return false;
+            TCPSocket1->serve(socket);
+            relayServe(session);
+            p_Ton = 1;
+            CheckBox12->setText(captionServing());
+            return true;
+        }, this);
+    }
+    return m_relayLobby;
 }
 
 RelayClient *Window1::relayClient()
@@ -89,6 +124,7 @@ void Window1::ServerTimer1_Run()
 {
     p_Ton = 0;
     relayServer()->end();
+    relayLobby()->clear();
     TCPSocket1->Close();
     if (Relay::timing().listenPort >= 0)
         TCPSocket1->Port = Relay::timing().listenPort;
@@ -104,7 +140,6 @@ void Window1::ServerTimer1_Run()
 
 void Window1::TCPSocket1_Connected()
 {
-    // Also when a newcomer took the place of an idle client.
     p_Ton = 0;
     CheckBox12->setText(captionListening());
     relayServer()->begin();
@@ -123,6 +158,7 @@ void Window1::TCPSocket1_Error(int)
 void Window1::relayServerLost()
 {
     relayServer()->end();
+    relayLobby()->clear();
     p_Ton = 0;
     CheckBox12->setText(captionWaiting());
     ServerTimer1->reset();
@@ -152,6 +188,7 @@ void Window1::CheckBox12_ValueChanged()
         return;
     ServerTimer1->setMode(ModeTimer::Off); // a listen still to come is off too
     relayServer()->end();
+    relayLobby()->clear();
     TCPSocket1->Close();
     const bool waiting = relayClient()->isWaiting();
     relayClient()->end();

@@ -8,6 +8,7 @@
 #include "mainwindow/TCPSocket.h"
 #include "mainwindow/URLConnection.h"
 #include "relay/RelayCodec.h"
+#include "relay/RelayLobby.h"
 #include "relay/RelayServer.h"
 #include "relay/RelayTiming.h"
 
@@ -16,7 +17,10 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -49,6 +53,7 @@ class ServerTest : public QObject
     std::unique_ptr<ScriptedDesktop> desktop;
     std::unique_ptr<TestWindow> window;
     std::unique_ptr<RelayScript> client;
+    TestCertificate tls;
 
     QString siteUrl(const QString &p) const { return QStringLiteral("http://") + site->hostPort() + p; }
 
@@ -82,6 +87,13 @@ class ServerTest : public QObject
     }
 
 private slots:
+    void initTestCase()
+    {
+        tls = TestCertificate::make();
+        QVERIFY2(!tls.isNull(), "openssl could not make a test certificate");
+        tls.trustByDefault();
+    }
+
     void init()
     {
         ModeTimer::setSpeedUpForTesting(30);
@@ -348,6 +360,67 @@ private slots:
         QVERIFY(site->requests.at(0).contains("\r\nCookie: a=b; over18=yes\r\n"));
     }
 
+    // A redirect from https never leads to plain http, neither to the same
+    // host and port nor to the PDF host: the request ends as a refused one,
+    // and nothing goes out in the clear. A hop that stays on https is taken.
+    void aHopFromHttpsToHttpIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("status");
+        QTest::addColumn<bool>("page");
+        QTest::addColumn<QByteArray>("location");
+        const QList<QByteArray> statuses = {"301 Moved Permanently", "302 Found", "303 See Other",
+                                            "307 Temporary Redirect", "308 Permanent Redirect"};
+        for (const QByteArray &status : statuses) {
+            const QByteArray code = status.left(3);
+            QTest::newRow(code + ", page, same host and port")
+                << status << true << QByteArray("http://SITE/n1234ab/");
+            QTest::newRow(code + ", text, same host and port")
+                << status << false << QByteArray("http://SITE/txtdownload/dlstart/1");
+            QTest::newRow(code + ", text, the PDF host") << status << false << QByteArray("http://PDF/n1234ab/main.pdf");
+        }
+        QTest::newRow("302, page, staying on https") << QByteArray("302 Found") << true
+                                                     << QByteArray("https://SITE/n1234ab/");
+        QTest::newRow("302, text, staying on https") << QByteArray("302 Found") << false
+                                                     << QByteArray("https://SITE/txtdownload/dlstart/1");
+    }
+    void aHopFromHttpsToHttpIsRefused()
+    {
+        QFETCH(QByteArray, status);
+        QFETCH(bool, page);
+        QFETCH(QByteArray, location);
+        // One port that answers both TLS and plain HTTP, as a site may.
+        TestServer secure;
+        QVERIFY(secure.listenTlsAndPlain(tls));
+        const QByteArray host = secure.hostPort().toUtf8();
+        location.replace("SITE", host).replace("PDF", pdf->hostPort().toUtf8());
+        const QByteArray body = page ? MainPage : EpisodeBody;
+        secure.setHandler([&](const QByteArray &request) {
+            if (path(request) == "/hop")
+                return TestServer::Reply{{TestServer::answer("HTTP/1.1 " + status, {"Location: " + location}, {})}};
+            return TestServer::Reply{{TestServer::answer("HTTP/1.1 200 OK", {}, body)}};
+        });
+        Hosts hosts = Hosts::current();
+        hosts.adult = secure.hostPort();
+        Hosts::set(hosts);
+        QVERIFY(linkClient());
+
+        const QByteArray start = "https://" + host + "/hop";
+        const bool followed = location.startsWith("https:");
+        if (page) {
+            const QByteArray expected = followed ? Relay::pageAnswer(body) : QByteArray();
+            QCOMPARE(answerTo(Relay::pageFetchRequest("userl=abc; over18=yes", start),
+                              std::max<qsizetype>(expected.size(), 1), 800),
+                     expected);
+        } else {
+            const QByteArray expected = Relay::textAnswer(followed ? body : QByteArray());
+            QCOMPARE(answerTo(Relay::textFetchRequest(start, "userl=abc"), expected.size()), expected);
+        }
+        QCOMPARE(secure.plainRequests.size(), 0);
+        QCOMPARE(pdf->requests.size(), 0);
+        QCOMPARE(secure.requests.size(), followed ? 2 : 1);
+        QCOMPARE(window->p_Ton, 1); // still serving
+    }
+
     // The client's cookie goes on a redirect only to the origin it was sent
     // to; the redirect itself is followed either way.
     void theCookieStaysWithItsOriginOnRedirects()
@@ -461,7 +534,8 @@ private slots:
 
     // A linked client that asks nothing stays linked (a batch waits minutes
     // between novels), but once idle for the time-out it gives its slot to
-    // the next copy that connects.
+    // the next copy that connects, says hello and confirms: not before the
+    // confirmation.
     void anIdleLinkedClientGivesItsSlotOnlyToANewcomer()
     {
         Relay::timing().idleTimeoutMs = 300;
@@ -476,15 +550,138 @@ private slots:
         QTest::qWait(700);
         RelayScript second;
         QVERIFY(second.connectTo(quint16(window->TCPSocket1->localPort())));
-        QVERIFY(client->waitForClose());
-        QTRY_COMPARE(window->p_Ton, 0);
-        QCOMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
         second.send(Relay::hello());
         QVERIFY(second.waitForBytes(Relay::helloAnswer().size()));
         QCOMPARE(second.take(), Relay::helloAnswer());
+        QVERIFY(!client->closed);
+        QCOMPARE(window->p_Ton, 1);
+
         second.send(Relay::modeConfirm());
-        QTRY_COMPARE(window->p_Ton, 1);
+        QVERIFY(client->waitForClose());
+        QCOMPARE(window->p_Ton, 1);
         QCOMPARE(window->CheckBox12->text(), QStringLiteral("サーバーモード"));
+        second.send(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()));
+        QVERIFY(second.waitForBytes(expected.size()));
+        QCOMPARE(second.take(), expected);
+    }
+
+    // A newcomer that does not finish the handshake never ends an idle
+    // linked client: it waits beside it and is dropped at its own handshake
+    // time-out (or at once when it breaks the rules), and the client stays
+    // linked and served.
+    void anUnconfirmedNewcomerLeavesAnIdleClientLinked_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("messages");
+        QTest::newRow("sends nothing") << QList<QByteArray>{};
+        QTest::newRow("hello without confirm") << QList<QByteArray>{Relay::hello()};
+        QTest::newRow("hello over and over") << QList<QByteArray>(5, Relay::hello());
+        QTest::newRow("request before confirm")
+            << QList<QByteArray>{Relay::hello(), Relay::textFetchRequest("http://SITE/txtdownload/dlstart/1", "")};
+        QTest::newRow("unknown message") << QList<QByteArray>{QByteArray("GET / HTTP/1.0\r\n\r\n")};
+    }
+    void anUnconfirmedNewcomerLeavesAnIdleClientLinked()
+    {
+        QFETCH(QList<QByteArray>, messages);
+        Relay::timing().idleTimeoutMs = 200;
+        Relay::timing().handshakeTimeoutMs = 700;
+        QVERIFY(linkClient());
+        QTest::qWait(400);
+        RelayScript newcomer;
+        QVERIFY(newcomer.connectTo(quint16(window->TCPSocket1->localPort())));
+        for (const QByteArray &m : messages) {
+            newcomer.send(QByteArray(m).replace("SITE", site->hostPort().toUtf8()));
+            QTest::qWait(60);
+        }
+        QVERIFY(newcomer.waitForClose(3000));
+        QVERIFY(!client->closed);
+        QCOMPARE(window->p_Ton, 1);
+        QCOMPARE(window->CheckBox12->text(), QStringLiteral("サーバーモード"));
+        QCOMPARE(site->requests.size(), 0);
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
+                 expected);
+    }
+
+    // A holder that connects, says nothing and connects again the moment it
+    // is dropped keeps no real copy out: the copy waits beside it, and the
+    // first to confirm is served.
+    void aRealCopyLinksWhileASilentHolderReconnects()
+    {
+        Relay::timing().handshakeTimeoutMs = 400;
+        startListening();
+        // The listen restart takes a new free port here: the holder follows.
+        const auto port = [this] { return quint16(window->TCPSocket1->localPort()); };
+        int holds = 0;
+        std::function<void()> again;
+        QTcpSocket holder;
+        again = [&] {
+            holder.abort();
+            holder.connectToHost(QHostAddress::LocalHost, port());
+        };
+        connect(&holder, &QTcpSocket::connected, &holder, [&] { ++holds; });
+        connect(&holder, &QTcpSocket::errorOccurred, &holder, [&] { QTimer::singleShot(1, &holder, again); });
+        again();
+        QTRY_VERIFY_WITH_TIMEOUT(holds >= 2, 3000); // dropped at its time-out, and back at once
+
+        bool linked = false;
+        for (int attempt = 0; attempt < 8 && !linked; ++attempt) {
+            QTest::qWait(130);
+            client = std::make_unique<RelayScript>();
+            if (!client->connectTo(port(), 1000))
+                continue;
+            client->send(Relay::hello());
+            if (!client->waitForBytes(Relay::helloAnswer().size(), 500) || client->take() != Relay::helloAnswer())
+                continue;
+            client->send(Relay::modeConfirm());
+            linked = QTest::qWaitFor([this] { return window->p_Ton == 1; }, 500) && !client->closed;
+        }
+        QVERIFY(linked);
+        const int before = holds;
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
+                 expected);
+        QTest::qWait(200);
+        QVERIFY(holds > before); // still knocking, and turned away
+        QVERIFY(!client->closed);
+        QCOMPARE(window->p_Ton, 1);
+    }
+
+    // Beside an unconfirmed client a few newcomers may wait, no more: the
+    // one past the bound is turned away at once. The first to confirm is
+    // served; the client it replaces and the others waiting are dropped.
+    void waitingNewcomersAreBounded()
+    {
+        Relay::timing().handshakeTimeoutMs = 3000;
+        const quint16 port = startListening();
+        RelayScript holder;
+        QVERIFY(holder.connectTo(port));
+        QTRY_VERIFY(window->TCPSocket1->IsConnected());
+        std::vector<std::unique_ptr<RelayScript>> waiting;
+        for (int i = 0; i < RelayLobby::MaxWaiting; ++i) {
+            waiting.push_back(std::make_unique<RelayScript>());
+            QVERIFY(waiting.back()->connectTo(port));
+        }
+        RelayScript extra;
+        QVERIFY(extra.connectTo(port));
+        QVERIFY(extra.waitForClose(1000));
+        for (const auto &w : waiting)
+            QVERIFY(!w->closed);
+
+        RelayScript &last = *waiting.back();
+        last.send(Relay::hello());
+        QVERIFY(last.waitForBytes(Relay::helloAnswer().size()));
+        QCOMPARE(last.take(), Relay::helloAnswer());
+        QCOMPARE(window->p_Ton, 0);
+        last.send(Relay::modeConfirm());
+        QTRY_COMPARE(window->p_Ton, 1);
+        QVERIFY(holder.waitForClose());
+        for (int i = 0; i + 1 < RelayLobby::MaxWaiting; ++i)
+            QVERIFY(waiting.at(i)->waitForClose(1000));
+        QVERIFY(!last.closed);
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        last.send(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()));
+        QVERIFY(last.waitForBytes(expected.size()));
+        QCOMPARE(last.take(), expected);
     }
 
     // A fetch that takes longer than the idle time-out is not idleness.

@@ -4,10 +4,17 @@
 #include <QHostAddress>
 #include <QPointer>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#ifdef Q_OS_WIN
+#include <winsock2.h>
+#else
+#include <sys/socket.h>
+#endif
 
 TestCertificate TestCertificate::make()
 {
@@ -52,6 +59,7 @@ public:
     explicit Listener(TestServer *owner) : QTcpServer(owner), m_owner(owner) {}
 
     TestCertificate tls;
+    bool alsoPlain = false;
 
 protected:
     void incomingConnection(qintptr descriptor) override
@@ -62,6 +70,36 @@ protected:
             m_owner->adopt(socket);
             return;
         }
+        if (alsoPlain) {
+            // A TLS client opens with a handshake record (0x16); anything
+            // else is taken for plain HTTP. The byte is only peeked at.
+            auto *notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
+            connect(notifier, &QSocketNotifier::activated, this, [this, notifier, descriptor] {
+                notifier->setEnabled(false);
+                notifier->deleteLater();
+                char first = 0;
+#ifdef Q_OS_WIN
+                const auto peeked = ::recv(SOCKET(descriptor), &first, 1, MSG_PEEK);
+#else
+                const auto peeked = ::recv(int(descriptor), &first, 1, MSG_PEEK);
+#endif
+                if (peeked == 1 && first != 0x16) {
+                    auto *socket = new QTcpSocket(this);
+                    socket->setSocketDescriptor(descriptor);
+                    socket->setProperty("plain", true);
+                    m_owner->adopt(socket);
+                } else {
+                    encrypted(descriptor);
+                }
+            });
+            return;
+        }
+        encrypted(descriptor);
+    }
+
+private:
+    void encrypted(qintptr descriptor)
+    {
         auto *socket = new QSslSocket(this);
         socket->setSocketDescriptor(descriptor);
         socket->setLocalCertificate(tls.certificate);
@@ -71,7 +109,6 @@ protected:
         socket->startServerEncryption();
     }
 
-private:
     TestServer *m_owner;
 };
 
@@ -90,6 +127,12 @@ bool TestServer::listenTls(const TestCertificate &certificate)
         return false;
     m_listener->tls = certificate;
     return m_listener->listen(QHostAddress::LocalHost, 0);
+}
+
+bool TestServer::listenTlsAndPlain(const TestCertificate &certificate)
+{
+    m_listener->alsoPlain = true;
+    return listenTls(certificate);
 }
 
 quint16 TestServer::port() const
@@ -144,6 +187,8 @@ void TestServer::onReadable(QTcpSocket *socket)
         const QByteArray request = received.left(end);
         received.remove(0, end);
         requests.append(request);
+        if (socket->property("plain").toBool())
+            plainRequests.append(request);
         emit requestReceived(request);
         Reply reply;
         if (!m_replies.isEmpty())

@@ -53,6 +53,10 @@ public:
     // Listens on 127.0.0.1 on a free port; TLS with the certificate when given.
     bool listen();
     bool listenTls(const TestCertificate &certificate);
+    // TLS as above, and on the same port plain HTTP too (told apart by the
+    // first byte the client sends); plain requests go to plainRequests as
+    // well as to requests.
+    bool listenTlsAndPlain(const TestCertificate &certificate);
 
     quint16 port() const;
     // "127.0.0.1:" and the port, as the host table takes it.
@@ -66,6 +70,7 @@ public:
 
     // Every complete request received, in order.
     QList<QByteArray> requests;
+    QList<QByteArray> plainRequests;
     int connectionCount = 0;
 
     // A whole answer with the given status line, extra header lines (each
