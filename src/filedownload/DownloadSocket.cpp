@@ -495,20 +495,16 @@ void DownloadSocket::MP_Header200(const HttpHeader::Head &head, const QByteArray
     MP_GMT(head);
 
     qint64 length = 0;
-    const HttpHeader::Head::Length announced = head.contentLength(&length);
-    ChunkCheck = head.chunked();
-    m_chunks = ChunkDecoder();
-    if (ChunkCheck) {
-        TotalFileSize = -1;
-        m_lengthKnown = false;
-    } else if (announced == HttpHeader::Head::Length::Invalid) {
+    const HttpHeader::Head::Framing framing = head.framing(&length);
+    if (framing == HttpHeader::Head::Framing::BadLength) {
         MP_Error(LengthUnknown, 0);
         return;
-    } else {
-        m_lengthKnown = announced == HttpHeader::Head::Length::Valid;
-        TotalFileSize = m_lengthKnown ? double(length) : -1;
-        m_answerEnd = TotalFileSize;
     }
+    ChunkCheck = framing == HttpHeader::Head::Framing::Chunked;
+    m_chunks = ChunkDecoder();
+    m_lengthKnown = framing == HttpHeader::Head::Framing::ByLength;
+    TotalFileSize = m_lengthKnown ? double(length) : -1;
+    m_answerEnd = TotalFileSize;
     if ((ChunkCheck || m_lengthKnown) && DownloadRestriction > 0 && TotalFileSize <= DownloadRestriction) {
         MP_Error(SizeRestricted, 0);
         return;
@@ -529,8 +525,10 @@ void DownloadSocket::MP_Header200(const HttpHeader::Head &head, const QByteArray
 void DownloadSocket::MP_Header206(const HttpHeader::Head &head)
 {
     armTimeOut();
+    // The part's own length must be announced; a Transfer-Encoding leaves
+    // no length to check the range against.
     qint64 length = 0;
-    if (head.contentLength(&length) != HttpHeader::Head::Length::Valid) {
+    if (head.framing(&length) != HttpHeader::Head::Framing::ByLength) {
         MP_Error(LengthUnknown, 0);
         return;
     }

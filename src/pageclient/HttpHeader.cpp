@@ -56,13 +56,28 @@ QList<QByteArray> Head::values(const QByteArray &name) const
     return found;
 }
 
-bool Head::chunked() const
+Head::Framing Head::framing(qint64 *length) const
 {
-    bool chunked = false;
-    for (const Line &line : lines)
-        if (line.name == "transfer-encoding")
-            chunked = line.value.split(',').constLast().trimmed().toLower() == "chunked";
-    return chunked;
+    *length = 0;
+    bool coded = false;
+    QByteArray last;  // the last coding named, lower case
+    for (const Line &line : lines) {
+        if (line.name != "transfer-encoding")
+            continue;
+        coded = true;
+        // Several lines read as one list; empty list members count for nothing.
+        for (const QByteArray &member : line.value.split(',')) {
+            const QByteArray coding = member.trimmed();
+            if (!coding.isEmpty())
+                last = coding.toLower();
+        }
+    }
+    if (coded)
+        return last == "chunked" ? Framing::Chunked : Framing::ToClose;
+    const Length announced = contentLength(length);
+    if (announced == Length::Invalid)
+        return Framing::BadLength;
+    return announced == Length::Valid ? Framing::ByLength : Framing::ToClose;
 }
 
 Head::Length Head::contentLength(qint64 *value) const
@@ -94,6 +109,19 @@ qint64 wholeNumber(const QByteArray &digits, bool *ok)
     return *ok ? number : 0;
 }
 
+int statusCode(const QByteArray &statusLine)
+{
+    const QByteArray digits = statusLine.mid(9, 3);
+    if (digits.size() != 3 || !allDigits(digits))
+        return 0;
+    if (statusLine.size() > 12) {
+        const char next = statusLine.at(12);
+        if (next != ' ' && next != '\t' && next != '\r' && next != '\n')
+            return 0;
+    }
+    return digits.toInt();
+}
+
 qsizetype end(const QByteArray &bytes, qsizetype from)
 {
     for (qsizetype lf = bytes.indexOf('\n', from); lf >= 0; lf = bytes.indexOf('\n', lf + 1)) {
@@ -121,7 +149,7 @@ Head parse(const QByteArray &header)
     const QByteArray &statusLine = raw.first();
     bool ok = false;
     head.minorVersion = int(digitsValue(statusLine.mid(7, 1), &ok));
-    head.status = int(digitsValue(statusLine.mid(9, 3), &ok));
+    head.status = statusCode(statusLine);
     bool continuable = false;  // the line before was a field that a folded line may continue
     for (qsizetype i = 1; i < raw.size(); ++i) {
         const QByteArray &line = raw.at(i);

@@ -17,7 +17,7 @@ struct Line
 struct Head
 {
     int minorVersion = 0;  // protocol minor version (character 8 of the status line)
-    int status = 0;        // characters 10 to 12 read as a number; 0 when they hold none
+    int status = 0;        // the status code (see statusCode()); 0 when the line holds none
     QList<Line> lines;     // every header line, in order
 
     bool has(const QByteArray &name) const;
@@ -25,8 +25,6 @@ struct Head
     QByteArray value(const QByteArray &name) const;
     // Every line of that name, in order.
     QList<QByteArray> values(const QByteArray &name) const;
-    // True when the last transfer coding applied is "chunked".
-    bool chunked() const;
 
     enum class Length { Absent, Valid, Invalid };
     // The body length the Content-Length lines announce: Absent, Valid with
@@ -35,7 +33,22 @@ struct Head
     // trailing bytes, two different numbers, a value too large to hold) makes
     // the answer unusable.
     Length contentLength(qint64 *value) const;
+
+    // How the body of the answer ends, the one rule both socket clients go
+    // by. An answer with a Transfer-Encoding is never framed by its
+    // Content-Length, which is then not even read: it is Chunked when
+    // "chunked" is the last coding of its lines taken as one list, and runs
+    // to the close otherwise (its bytes are kept as they came; nothing but
+    // chunked is decoded). Without one, a valid Content-Length gives
+    // ByLength with its value, an unusable one BadLength, none ToClose.
+    enum class Framing { Chunked, ByLength, ToClose, BadLength };
+    Framing framing(qint64 *length) const;
 };
+
+// The status code of a status line: the three digits at characters 10 to 12
+// (after "HTTP/x.y" and one blank), followed by a blank or the line's end.
+// 0 when the line holds anything else there (two digits, four, a letter).
+int statusCode(const QByteArray &statusLine);
 
 // The number the bytes hold when they are decimal digits alone (and fit);
 // ok false otherwise.

@@ -477,7 +477,8 @@ void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
     addCookies(header);
     const HttpHeader::Head head = HttpHeader::parse(header);
     qint64 length = 0;
-    if (!m_reception.chunked() && head.contentLength(&length) == HttpHeader::Head::Length::Invalid) {
+    const HttpHeader::Head::Framing framing = head.framing(&length);
+    if (framing == HttpHeader::Head::Framing::BadLength) {
         // Lengths that disagree or carry more than digits: nothing tells where the body ends.
         MP_Error(LengthUnknown, 0);
         return;
@@ -517,10 +518,10 @@ void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
 
     MP_GMT(header);
 
-    // An answer that announces neither a length nor chunked coding is
-    // summed up with the version flag off and no known size; a length of 0
-    // still counts as announced.
-    if (!head.has("content-length") && !m_reception.chunked()) {
+    // An answer whose body runs to the close (no length, or a transfer
+    // coding other than chunked) is summed up with the version flag off and
+    // no known size; a length of 0 still counts as announced.
+    if (framing == HttpHeader::Head::Framing::ToClose) {
         emit DownloadInfo(FileName, false, ORiginalURL, p_RedirectSoce + header, ModifiedDate, -1);
         return;
     }

@@ -59,10 +59,11 @@ InfoReception::Step InfoReception::feed(const QByteArray &packet, bool keepText)
             m_bodyStart = headerEnd;
             HeaderSoce = p_Buffer.mid(m_answerStart, m_bodyStart - m_answerStart);
             m_pendingBody = p_Buffer.mid(m_bodyStart);
+            const HttpHeader::Head head = HttpHeader::parse(HeaderSoce);
             step.header = true;
-            step.minorVersion = int(leadingNumber(HeaderSoce.mid(7, 1)));
-            step.status = int(leadingNumber(HeaderSoce.mid(9, 3)));
-            readBodyEnd();
+            step.minorVersion = head.minorVersion;
+            step.status = head.status;
+            readBodyEnd(head);
             m_phase = Phase::HeaderRead;
             if (!keepText) {
                 p_Buffer.clear();
@@ -117,14 +118,13 @@ InfoReception::Step InfoReception::readBody(const QByteArray &bytes)
     return step;
 }
 
-void InfoReception::readBodyEnd()
+void InfoReception::readBodyEnd(const HttpHeader::Head &head)
 {
     m_chunks = ChunkDecoder(ChunkDecoder::Mode::WholeChunks);
-    const HttpHeader::Head head = HttpHeader::parse(HeaderSoce);
     qint64 length = 0;
-    head.contentLength(&length);
-    ChunkCheck = head.chunked();
-    TotalFileSize = ChunkCheck ? -1 : double(length);
+    const HttpHeader::Head::Framing framing = head.framing(&length);
+    ChunkCheck = framing == HttpHeader::Head::Framing::Chunked;
+    TotalFileSize = ChunkCheck ? -1 : framing == HttpHeader::Head::Framing::ByLength ? double(length) : 0;
 }
 
 bool InfoReception::deliveryDue() const

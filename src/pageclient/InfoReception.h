@@ -1,6 +1,7 @@
 #pragma once
 
 #include "pageclient/ChunkDecoder.h"
+#include "pageclient/HttpHeader.h"
 
 #include <QByteArray>
 #include <QtGlobal>
@@ -28,7 +29,7 @@ public:
     {
         bool header = false;     // an answer's header was completed by this packet
         int minorVersion = 0;    // its protocol minor version (character 8)
-        int status = 0;          // its status (characters 10 to 12; 0: no number)
+        int status = 0;          // its status code (0: not three digits)
         bool deliver = false;    // the text is ready for the owner
     };
 
@@ -52,7 +53,7 @@ public:
     const QByteArray &header() const { return HeaderSoce; }
     // Body bytes that arrived together with the latest header.
     const QByteArray &bodyWithHeader() const { return m_pendingBody; }
-    // The announced length (0: none known, -1: chunked).
+    // The announced length (0: none known or none that frames the body, -1: chunked).
     double totalSize() const { return TotalFileSize; }
     bool chunked() const { return ChunkCheck; }
     // Body bytes of the current answer received (decoded for a chunked one).
@@ -65,7 +66,7 @@ private:
     enum class Phase { AwaitHeader, HeaderRead, Body, Done };
 
     Step readBody(const QByteArray &bytes);
-    void readBodyEnd();
+    void readBodyEnd(const HttpHeader::Head &head);
     bool deliveryDue() const;
 
     QByteArray p_Buffer;        // the text

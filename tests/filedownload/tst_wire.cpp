@@ -29,6 +29,8 @@ struct Case
 };
 
 const QByteArray Fifty(50, 'p');
+const QByteArray Hundred(100, 'z');
+const QByteArray HelloChunks = "5\r\nhello\r\n0\r\n\r\n";
 
 QList<Case> cases()
 {
@@ -72,6 +74,40 @@ QList<Case> cases()
         {"206 whose total is no number",
          "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-49/100x\r\nContent-Length: 50\r\n\r\n" + Fifty,
          {"DownloadError 1"}, {}},
+        // A Transfer-Encoding voids the Content-Length: chunked last is
+        // decoded, any other coding runs to the close and is kept as it came.
+        {"gzip beside a length: to the close",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 5\r\n\r\n" + Hundred,
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 100", "Error"}, Hundred},
+        {"chunked, identity beside a length: to the close",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, identity\r\nContent-Length: 5\r\n\r\n" + Hundred,
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 100", "Error"}, Hundred},
+        {"identity, chunked beside a length: decoded",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity, chunked\r\nContent-Length: 50\r\n\r\n" + HelloChunks,
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        {"two coding lines, chunked first: to the close",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\ntransfer-encoding: gzip\r\n\r\n"
+             + Hundred,
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 100", "Error"}, Hundred},
+        {"two coding lines, chunked last: decoded",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 50\r\nTRANSFER-ENCODING: Chunked\r\n\r\n"
+             + HelloChunks,
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        {"unusable length beside a coding is not read",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 6badness\r\n\r\n" + Hundred,
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 100", "Error"}, Hundred},
+        {"206 with a coding has no length to check",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-49/50\r\nContent-Length: 50\r\n"
+         "Transfer-Encoding: chunked\r\n\r\n32\r\n" + Fifty + "\r\n0\r\n\r\n",
+         {"DownloadError 0"}, {}},
+        // A status code is three digits, no more and no fewer.
+        {"status without a reason", "HTTP/1.1 200\r\nContent-Length: 4\r\n\r\nbody",
+         {"I_DownloadStart 4 0 w.txt", "DownloadComplete false 4", "Error"}, "body"},
+        {"status 2000", "HTTP/1.1 2000 OK\r\nContent-Length: 4\r\n\r\nbody", {"DownloadError 5"}, {}},
+        {"status 4040", "HTTP/1.1 4040 Not Found\r\nContent-Length: 4\r\n\r\nbody", {"DownloadError 5"}, {}},
+        {"status 20", "HTTP/1.1 20 OK\r\nContent-Length: 4\r\n\r\nbody", {"DownloadError 5"}, {}},
+        {"status 2x0", "HTTP/1.1 2x0 OK\r\nContent-Length: 4\r\n\r\nbody", {"DownloadError 5"}, {}},
+        {"status 200x", "HTTP/1.1 200x OK\r\nContent-Length: 4\r\n\r\nbody", {"DownloadError 5"}, {}},
     };
 }
 

@@ -25,7 +25,8 @@
 // LF with or without CR): a file reported complete holds the whole file's
 // size that answer's header announced (Content-Length, or the total of a
 // 206's Content-Range), and a header without Content-Length announces no
-// size, whatever its body holds.
+// size, whatever its body holds; nor does a header with a Transfer-Encoding,
+// whatever its Content-Length says.
 
 #include "filedownload/DownloadSocket.h"
 
@@ -280,7 +281,9 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
             FUZZ_CHECK(closed);
         const PlainHeader header = readPlainHeader(source);
         FUZZ_CHECK(header.ended);
-        if (header.values("transfer-encoding").isEmpty()) {
+        if (!header.values("transfer-encoding").isEmpty()) {
+            FUZZ_CHECK(announced == -1);
+        } else {
             const QList<QByteArray> lengths = header.values("content-length");
             const QByteArray range = header.values("content-range").value(0);
             const QByteArray total = range.mid(range.lastIndexOf('/') + 1);

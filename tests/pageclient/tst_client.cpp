@@ -357,7 +357,23 @@ private slots:
         const QByteArray bodyLikeHeader = "HTTP/1.0 200 OK\n\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n";
         const QByteArray junkLength = "HTTP/1.1 200 OK\r\nContent-Length: 6badness\r\n\r\nhelloworld";
         const QByteArray twoLengths = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 10\r\n\r\nhelloworld";
+        // A Transfer-Encoding voids the Content-Length: chunked last is
+        // decoded, any other coding runs to the close, bytes as they came.
+        const QByteArray hundred(100, 'z');
+        const QByteArray gzipLength = "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 5\r\n\r\n" + hundred;
+        const QByteArray chunkedFirst =
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, identity\r\nContent-Length: 5\r\n\r\n" + hundred;
+        const QByteArray chunkedLastHeader =
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity, chunked\r\nContent-Length: 5\r\n\r\n";
+        const QByteArray chunkedLast = chunkedLastHeader + "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n";
+        const QByteArray twoLinesClose = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 5\r\n"
+                                         "transfer-encoding: gzip\r\n\r\n" + hundred;
+        const QByteArray twoLinesChunkedHeader = "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 5\r\n"
+                                                 "TRANSFER-ENCODING:  Chunked\r\n\r\n";
+        const QByteArray twoLinesChunked = twoLinesChunkedHeader + "5\r\nhello\r\n0\r\n\r\n";
+        const QByteArray noReason = "HTTP/1.1 200\r\nContent-Length: 4\r\n\r\nbody";
         const int malformed = InfoDownloadSocket::LengthUnknown;
+        const int badStatus = InfoDownloadSocket::StatusNotHandled;
         for (const qsizetype size : {0, 1, 7}) {
             const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
             const auto row = [&](const char *name) -> QTestData & { return QTest::newRow((name + split).constData()); };
@@ -371,6 +387,22 @@ private slots:
                 << inPackets(junkLength, size, false) << QByteArray() << QList<int>{malformed};
             row("two Content-Length lines that disagree")
                 << inPackets(twoLengths, size, false) << QByteArray() << QList<int>{malformed};
+            row("gzip beside a length: to the close") << inPackets(gzipLength, size, true) << gzipLength
+                                                      << QList<int>{};
+            row("chunked, identity beside a length: to the close")
+                << inPackets(chunkedFirst, size, true) << chunkedFirst << QList<int>{};
+            row("identity, chunked beside a length: decoded")
+                << inPackets(chunkedLast, size, false) << chunkedLastHeader + "hello world" << QList<int>{};
+            row("two coding lines, chunked first: to the close")
+                << inPackets(twoLinesClose, size, true) << twoLinesClose << QList<int>{};
+            row("two coding lines, chunked last: decoded")
+                << inPackets(twoLinesChunked, size, false) << twoLinesChunkedHeader + "hello" << QList<int>{};
+            row("status without a reason") << inPackets(noReason, size, false) << noReason << QList<int>{};
+            for (const char *status : {"2000 OK", "20 OK", "2x0 OK", "200x"}) {
+                const QByteArray answer = "HTTP/1.1 " + QByteArray(status) + "\r\nContent-Length: 4\r\n\r\nbody";
+                row(("status " + QByteArray(status)).constData())
+                    << inPackets(answer, size, false) << QByteArray() << QList<int>{badStatus};
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 // The header rules both socket clients share: where an answer's header ends,
-// how it splits into fields, and the one length a Content-Length may give.
+// how it splits into fields, the status code, the one length a Content-Length
+// may give, and how the body is framed.
 
 #include "pageclient/HttpHeader.h"
 
@@ -76,6 +77,82 @@ private slots:
         qint64 value = -1;
         QTEST(int(head.contentLength(&value)), "kind");
         QTEST(value, "value");
+    }
+
+    void statusCode_data()
+    {
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::addColumn<int>("status");
+        QTest::newRow("with a reason") << QByteArray("HTTP/1.0 404 Not Found") << 404;
+        QTest::newRow("without a reason") << QByteArray("HTTP/1.1 200") << 200;
+        QTest::newRow("blank, no reason") << QByteArray("HTTP/1.1 206 ") << 206;
+        QTest::newRow("four digits") << QByteArray("HTTP/1.1 2000 OK") << 0;
+        QTest::newRow("four digits, no reason") << QByteArray("HTTP/1.1 4040") << 0;
+        QTest::newRow("two digits") << QByteArray("HTTP/1.1 20 OK") << 0;
+        QTest::newRow("two digits, line ends") << QByteArray("HTTP/1.1 20") << 0;
+        QTest::newRow("letter inside") << QByteArray("HTTP/1.1 2x0 OK") << 0;
+        QTest::newRow("letter after") << QByteArray("HTTP/1.1 200x OK") << 0;
+        QTest::newRow("sign") << QByteArray("HTTP/1.1 +20 OK") << 0;
+    }
+
+    void statusCode()
+    {
+        QFETCH(QByteArray, statusLine);
+        QTEST(HttpHeader::statusCode(statusLine), "status");
+        // Read alike from a header whose lines end in CR LF or in LF alone.
+        QTEST(HttpHeader::parse(statusLine + "\r\nA: 1\r\n\r\n").status, "status");
+        QTEST(HttpHeader::parse(statusLine + "\nA: 1\n\n").status, "status");
+    }
+
+    void framing_data()
+    {
+        using Framing = HttpHeader::Head::Framing;
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<Framing>("framing");
+        QTest::addColumn<qint64>("length");
+        QTest::newRow("nothing: to the close") << QByteArray("Content-Type: a\r\n") << Framing::ToClose << qint64(0);
+        QTest::newRow("length") << QByteArray("Content-Length: 42\r\n") << Framing::ByLength << qint64(42);
+        QTest::newRow("unusable length") << QByteArray("Content-Length: 5, 10\r\n") << Framing::BadLength
+                                         << qint64(0);
+        QTest::newRow("chunked beside a length")
+            << QByteArray("Transfer-Encoding: chunked\r\nContent-Length: 5\r\n") << Framing::Chunked << qint64(0);
+        QTest::newRow("gzip beside a length") << QByteArray("Transfer-Encoding: gzip\r\nContent-Length: 5\r\n")
+                                              << Framing::ToClose << qint64(0);
+        QTest::newRow("chunked not last") << QByteArray("Content-Length: 5\r\nTransfer-Encoding: chunked, identity\r\n")
+                                          << Framing::ToClose << qint64(0);
+        QTest::newRow("chunked last") << QByteArray("Transfer-Encoding: identity, chunked\r\nContent-Length: 5\r\n")
+                                      << Framing::Chunked << qint64(0);
+        QTest::newRow("two lines, chunked on the last")
+            << QByteArray("Transfer-Encoding: gzip\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n")
+            << Framing::Chunked << qint64(0);
+        QTest::newRow("two lines, chunked on the first")
+            << QByteArray("Transfer-Encoding: chunked\r\nContent-Length: 5\r\nTransfer-Encoding: gzip\r\n")
+            << Framing::ToClose << qint64(0);
+        QTest::newRow("any case, tabs and blanks") << QByteArray("TRANSFER-ENCODING:\tGzip ,\tChunKed \t\r\n")
+                                                   << Framing::Chunked << qint64(0);
+        QTest::newRow("empty list members") << QByteArray("Transfer-Encoding: chunked, ,\r\nTransfer-Encoding:\r\n")
+                                            << Framing::Chunked << qint64(0);
+        QTest::newRow("a word that holds chunked") << QByteArray("Transfer-Encoding: x-chunked\r\nContent-Length: 5\r\n")
+                                                   << Framing::ToClose << qint64(0);
+        QTest::newRow("empty coding beside a length") << QByteArray("Transfer-Encoding:\r\nContent-Length: 5\r\n")
+                                                      << Framing::ToClose << qint64(0);
+        QTest::newRow("unusable length beside a coding is not read")
+            << QByteArray("Transfer-Encoding: gzip\r\nContent-Length: 6badness\r\n") << Framing::ToClose << qint64(0);
+        QTest::newRow("folded coding is no field")
+            << QByteArray("X-Note: a\r\n Transfer-Encoding: chunked\r\nContent-Length: 5\r\n") << Framing::ByLength
+            << qint64(5);
+    }
+
+    void framing()
+    {
+        QFETCH(QByteArray, lines);
+        for (const QByteArray &end : {QByteArray("\r\n"), QByteArray("\n")}) {
+            QByteArray header = "HTTP/1.1 200 OK\r\n" + lines + "\r\n";
+            header.replace("\r\n", end);
+            qint64 length = -1;
+            QTEST(HttpHeader::parse(header).framing(&length), "framing");
+            QTEST(length, "length");
+        }
     }
 };
 

@@ -203,6 +203,12 @@ private slots:
             << 0.0 << QStringList{"DownloadInfo |my file.txt| true 4", "Soce"};
         QTest::newRow("size restriction reached") << "HTTP/1.1 200 OK\r\nContent-Length: 4" + body << 4.0
                                                   << QStringList{"Soce", "DownloadError 12"};
+        QTest::newRow("gzip beside a length: nothing announced, to the close")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 2" + body << 0.0
+            << QStringList{"DownloadInfo || false -1"};
+        QTest::newRow("unusable length beside a coding is not read")
+            << "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 6badness" + body << 0.0
+            << QStringList{"DownloadInfo || false -1"};
         QTest::newRow("size restriction below the length") << "HTTP/1.1 200 OK\r\nContent-Length: 4" + body << 3.0
                                                            << QStringList{"DownloadInfo || true 4", "Soce"};
     }
@@ -283,6 +289,10 @@ private slots:
         QTest::newRow("500") << QByteArray("HTTP/1.1 500 Oops")
                              << QStringLiteral("DownloadError 5 500 Internal Server Error");
         QTest::newRow("no number") << QByteArray("HTTP/1.1 abc Nope") << QStringLiteral("DownloadError 5");
+        // A status code is three digits, no more and no fewer.
+        QTest::newRow("2000") << QByteArray("HTTP/1.1 2000 OK") << QStringLiteral("DownloadError 5");
+        QTest::newRow("4040") << QByteArray("HTTP/1.1 4040 Not Found") << QStringLiteral("DownloadError 5");
+        QTest::newRow("200x") << QByteArray("HTTP/1.1 200x OK") << QStringLiteral("DownloadError 5");
         QTest::newRow("401 without a password") << QByteArray("HTTP/1.1 401 Unauthorized")
                                                 << QStringLiteral("DownloadError 14");
     }
