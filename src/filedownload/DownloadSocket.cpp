@@ -589,7 +589,8 @@ void DownloadSocket::MP_Header30X(const HttpHeader::Head &head)
         target = (SSLcheck ? QStringLiteral("https:") : QStringLiteral("http:")) + value;
     else
         target = URLALL::MG_ConvertURLPath(current, value);
-    if (!startsWithNoCase(target, "http://") && !startsWithNoCase(target, "https://")) {
+    if ((!startsWithNoCase(target, "http://") && !startsWithNoCase(target, "https://"))
+        || HttpRedirect::downgrades(OriginalURL, target)) {
         MP_Error(BadAddress, 0);
         return;
     }

@@ -90,6 +90,10 @@ void Window1::InfoDownloadSocket3_Soce(const QByteArray &text)
 void Window1::InfoDownloadSocket3_DownloadError(int code, const QString &, const QString &, const QByteArray &,
                                                 const QString &statusText)
 {
+    // The cookie came with an answer before the failure (a redirect whose
+    // next hop was refused): the login went through.
+    if (isLoginCookie(Pref->NarouCookie))
+        return;
     QString reason = code == InfoDownloadSocket::SocketFailure ? socketFailure(InfoDownloadSocket3->SocketError)
                                                                : TransferProgress::errorMessage(code, statusText);
     if (reason.isEmpty())

@@ -153,6 +153,34 @@ private slots:
         QVERIFY(window->MP_Login());
     }
 
+    // The site's answer to the login is a redirect that sets the cookie. A
+    // redirect down to plain http is not followed, so the fresh cookie never
+    // crosses the network in the clear; the login still takes it from the
+    // redirect's lines.
+    void loginRedirectDownToPlainHttp()
+    {
+        TestServer server;
+        QVERIFY(server.listenTlsAndPlain(m_certificate));
+        server.enqueue(TestServer::answer("HTTP/1.1 302 Found",
+                                          {"Set-Cookie: ses=s1; path=/", "Set-Cookie: userl=L0G1N; path=/",
+                                           "Location: http://" + server.hostPort().toUtf8() + "/mypage/"},
+                                          {}));
+        server.enqueue(TestServer::answer("HTTP/1.1 200 OK", {}, "<html></html>"));
+        Hosts hosts;
+        hosts.login = server.hostPort();
+        Hosts::set(hosts);
+        Pref->UserID = QStringLiteral("id");
+        Pref->Password = QStringLiteral("pw");
+
+        QVERIFY(!window->MP_Login());
+        QTRY_COMPARE(Pref->NarouCookie, QStringLiteral("userl=L0G1N"));
+        QTest::qWait(100);
+        QCOMPARE(server.plainRequests.size(), 0);
+        QCOMPARE(server.requests.size(), 1);
+        QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
+        QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
+    }
+
     void loginThatYieldsNoCookie()
     {
         TestServer server;
