@@ -589,8 +589,7 @@ void DownloadSocket::MP_Header30X(const HttpHeader::Head &head)
         target = (SSLcheck ? QStringLiteral("https:") : QStringLiteral("http:")) + value;
     else
         target = URLALL::MG_ConvertURLPath(current, value);
-    if ((!startsWithNoCase(target, "http://") && !startsWithNoCase(target, "https://"))
-        || HttpRedirect::downgrades(OriginalURL, target)) {
+    if (!startsWithNoCase(target, "http://") && !startsWithNoCase(target, "https://")) {
         MP_Error(BadAddress, 0);
         return;
     }

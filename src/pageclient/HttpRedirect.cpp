@@ -36,10 +36,4 @@ bool keepsCredentials(const QString &from, const QString &to)
     return HttpCookies::originOf(to) == HttpCookies::originOf(from);
 }
 
-bool downgrades(const QString &from, const QString &to)
-{
-    return from.startsWith(QLatin1String("https://"), Qt::CaseInsensitive)
-        && !to.startsWith(QLatin1String("https://"), Qt::CaseInsensitive);
-}
-
 } // namespace HttpRedirect

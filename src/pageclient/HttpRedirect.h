@@ -29,8 +29,4 @@ void carryCookies(QStringList &jar, QStringList &sent, qint64 hop, const QString
 // with the hop.
 bool keepsCredentials(const QString &from, const QString &to);
 
-// A hop from https down to plain http: refused, since the cookies, the
-// credentials and the answer would then travel in the clear.
-bool downgrades(const QString &from, const QString &to);
-
 } // namespace HttpRedirect

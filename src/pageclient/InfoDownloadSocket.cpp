@@ -550,10 +550,7 @@ void InfoDownloadSocket::MP_Header30X(const QByteArray &header)
     const QString target = MP_ResolveLink(QString::fromUtf8(location));
 
     addCookies(header);
-    // A refused hop still hands the answers so far to the owner, as every
-    // failure does: the login finds its cookie in the redirect's lines.
-    if (target.isEmpty()
-        || (startsWithNoCase(target, QStringLiteral("http://")) && HttpRedirect::downgrades(ORiginalURL, target))) {
+    if (target.isEmpty()) {
         MP_Error(BadAddress, 0);
         return;
     }

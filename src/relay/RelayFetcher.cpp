@@ -112,7 +112,8 @@ void RelayFetcher::get(const QUrl &target, const QByteArray &cookie, bool withCo
             const QUrl next = target.resolved(location.toUrl());
             // A hop from https down to plain http is refused like a hop off
             // the site: the cookie and the answer would travel in the clear.
-            const bool downgrade = HttpRedirect::downgrades(target.toString(), next.toString());
+            const bool downgrade = target.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+                && next.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0;
             if (hopsLeft <= 0 || downgrade || !isAllowed(next, hosts)) {
                 done(Result{});
                 return;

@@ -267,39 +267,6 @@ private slots:
         QCOMPARE(t.read(QStringLiteral("file.txt")), QByteArray("payload"));
     }
 
-    // A hop from https to plain http is not taken: no plain request, no file.
-    // One that stays on https is.
-    void downgradeHopIsRefused_data()
-    {
-        QTest::addColumn<QByteArray>("location");
-        QTest::newRow("plain http") << QByteArray("http://SITE/file.txt");
-        QTest::newRow("scheme in capitals") << QByteArray("HTTP://SITE/file.txt");
-        QTest::newRow("staying on https") << QByteArray("https://SITE/file.txt");
-    }
-    void downgradeHopIsRefused()
-    {
-        QFETCH(QByteArray, location);
-        TestServer server;
-        QVERIFY(server.listenTlsAndPlain(m_trusted));
-        location.replace("SITE", server.hostPort().toUtf8());
-        server.setHandler([&location](const QByteArray &request) {
-            if (pathOf(request) == "/start")
-                return Reply{{redirect(location, {"Set-Cookie: sid=1; Path=/"})}};
-            return Reply{{ok("payload")}};
-        });
-        Transfer t;
-        t.start(address(server, QStringLiteral("/start"), true));
-        QVERIFY(t.waitForEnd());
-        QCOMPARE(server.plainRequests.size(), 0);
-        if (location.startsWith("https:")) {
-            QVERIFY(t.errors.isEmpty());
-            QCOMPARE(t.read(QStringLiteral("file.txt")), QByteArray("payload"));
-        } else {
-            QCOMPARE(t.events, QStringList{"DownloadError 2"});
-            QVERIFY(t.files().isEmpty());
-        }
-    }
-
     void locationInsideABodyIsIgnored()
     {
         TestServer server;

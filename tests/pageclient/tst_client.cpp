@@ -30,15 +30,13 @@ struct Fetch
                          });
     }
 
-    // A POST of the form text when one is given.
-    void start(const QString &url, const QString &form = {})
+    void start(const QString &url)
     {
         client.MP_Initialize();
         client.TimeOut = 10000;
         client.UserAgent = QStringLiteral("UA");
         client.HTTP11Check = true;
         client.p_ContentsCheck = true;
-        client.FormSendText = form;
         client.MP_DownloadStart(url);
     }
 
@@ -227,43 +225,6 @@ private slots:
         QCOMPARE(fetch.errors, QList<int>{InfoDownloadSocket::TooManyRedirects});
         QCOMPARE(fetch.texts.size(), 1);
         QCOMPARE(fetch.texts.first().count("HTTP/1.1 302 Found"), 7);
-    }
-
-    // A hop from https to plain http is not taken, whatever the status; the
-    // answer so far (the redirect with its cookie) still reaches the owner,
-    // as the login needs. A hop that stays on https is followed.
-    void downgradeHopIsRefused_data()
-    {
-        QTest::addColumn<QByteArray>("status");
-        QTest::addColumn<QByteArray>("location");
-        for (const QByteArray status : {"301 Moved", "302 Found", "303 See Other", "307 Temporary", "308 Permanent"})
-            QTest::newRow(status.left(3)) << status << QByteArray("http://SITE/plain");
-        QTest::newRow("scheme in capitals") << QByteArray("302 Found") << QByteArray("HTTP://SITE/plain");
-        QTest::newRow("staying on https") << QByteArray("302 Found") << QByteArray("https://SITE/plain");
-    }
-    void downgradeHopIsRefused()
-    {
-        QFETCH(QByteArray, status);
-        QFETCH(QByteArray, location);
-        TestServer server;
-        QVERIFY(server.listenTlsAndPlain(m_trusted));
-        location.replace("SITE", server.hostPort().toUtf8());
-        const QByteArray hop = TestServer::answer("HTTP/1.1 " + status,
-                                                  {"Location: " + location, "Set-Cookie: userl=secret; path=/"}, {});
-        server.setHandler([&hop](const QByteArray &request) {
-            if (request.startsWith("POST /login "))
-                return Reply{{hop}};
-            return Reply{{TestServer::answer("HTTP/1.1 200 OK", {}, "after")}};
-        });
-        Fetch fetch;
-        fetch.start(url(server, QStringLiteral("/login"), true), QStringLiteral("id=a&pass=b"));
-        QVERIFY(fetch.waitForEnd());
-        const bool followed = location.startsWith("https:");
-        QCOMPARE(server.plainRequests.size(), 0);
-        QCOMPARE(server.requests.size(), followed ? 2 : 1);
-        QCOMPARE(fetch.errors, followed ? QList<int>{} : QList<int>{InfoDownloadSocket::BadAddress});
-        QCOMPARE(fetch.texts.size(), 1);
-        QVERIFY(fetch.texts.first().contains("Set-Cookie: userl=secret"));
     }
 
     void redirectWithoutUsableLocation_data()

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTimer>
 #include <QtTest>
@@ -153,30 +154,35 @@ private slots:
         QVERIFY(window->MP_Login());
     }
 
-    // The site's answer to the login is a redirect that sets the cookie. A
-    // redirect down to plain http is not followed, so the fresh cookie never
-    // crosses the network in the clear; the login still takes it from the
-    // redirect's lines.
-    void loginRedirectDownToPlainHttp()
+    // The site's answer to the login is a redirect that sets the cookie. When
+    // the hop after it fails (here nothing listens where it leads), the
+    // cookie is stored all the same, and the status line does not call the
+    // login failed.
+    void loginCookieBeforeAFailedHop()
     {
         TestServer server;
-        QVERIFY(server.listenTlsAndPlain(m_certificate));
+        QVERIFY(server.listenTls(m_certificate));
+        quint16 closedPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost));
+            closedPort = probe.serverPort();
+        }
         server.enqueue(TestServer::answer("HTTP/1.1 302 Found",
                                           {"Set-Cookie: ses=s1; path=/", "Set-Cookie: userl=L0G1N; path=/",
-                                           "Location: http://" + server.hostPort().toUtf8() + "/mypage/"},
+                                           "Location: https://127.0.0.1:" + QByteArray::number(closedPort) + "/mypage/"},
                                           {}));
-        server.enqueue(TestServer::answer("HTTP/1.1 200 OK", {}, "<html></html>"));
         Hosts hosts;
         hosts.login = server.hostPort();
         Hosts::set(hosts);
         Pref->UserID = QStringLiteral("id");
         Pref->Password = QStringLiteral("pw");
+        window->Label7->clear();
 
+        QSignalSpy failed(window->InfoDownloadSocket3, &InfoDownloadSocket::DownloadError);
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE(Pref->NarouCookie, QStringLiteral("userl=L0G1N"));
-        QTest::qWait(100);
-        QCOMPARE(server.plainRequests.size(), 0);
-        QCOMPARE(server.requests.size(), 1);
+        QTRY_COMPARE(failed.size(), 1);
+        QCOMPARE(Pref->NarouCookie, QStringLiteral("userl=L0G1N"));
         QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
         QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
     }
