@@ -89,62 +89,59 @@ bool leavesEdge(QChar ch)
     return c == 0 || isEdge(QChar(c));
 }
 
+// The size in bytes of the text, each character measured by width(text, i).
+template <typename Width>
+qsizetype sizeBy(QStringView text, Width width)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [bytesHere, units] = width(text, i);
+        bytes += bytesHere;
+        i += units;
+    }
+    return bytes;
+}
+
+// The text cut to maxBytes so measured, on a character boundary; when it is
+// cut, the characters at its new end for which atEnd holds go too.
+template <typename Width, typename AtEnd>
+QString cutBy(const QString &text, qsizetype maxBytes, Width width, AtEnd atEnd)
+{
+    qsizetype bytes = 0;
+    for (qsizetype i = 0; i < text.size();) {
+        const auto [bytesHere, units] = width(text, i);
+        if (bytes + bytesHere > maxBytes) {
+            QString cut = text.left(i);
+            while (!cut.isEmpty() && atEnd(cut.back()))
+                cut.chop(1);
+            return cut;
+        }
+        bytes += bytesHere;
+        i += units;
+    }
+    return text;
+}
+
 } // namespace
 
 qsizetype utf8Size(QStringView name)
 {
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < name.size();) {
-        const auto [width, units] = widthAt(name, i);
-        bytes += width;
-        i += units;
-    }
-    return bytes;
+    return sizeBy(name, widthAt);
 }
 
 QString cutToBytes(const QString &name, qsizetype maxBytes)
 {
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < name.size();) {
-        const auto [width, units] = widthAt(name, i);
-        if (bytes + width > maxBytes) {
-            QString cut = name.left(i);
-            while (!cut.isEmpty() && isEdge(cut.back()))
-                cut.chop(1);
-            return cut;
-        }
-        bytes += width;
-        i += units;
-    }
-    return name;
+    return cutBy(name, maxBytes, widthAt, isEdge);
 }
 
 qsizetype cleanedSize(QStringView text)
 {
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const auto [width, units] = cleanedWidthAt(text, i);
-        bytes += width;
-        i += units;
-    }
-    return bytes;
+    return sizeBy(text, cleanedWidthAt);
 }
 
 QString cutToCleanedBytes(const QString &text, qsizetype maxBytes)
 {
-    qsizetype bytes = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        const auto [width, units] = cleanedWidthAt(text, i);
-        if (bytes + width > maxBytes) {
-            QString cut = text.left(i);
-            while (!cut.isEmpty() && leavesEdge(cut.back()))
-                cut.chop(1);
-            return cut;
-        }
-        bytes += width;
-        i += units;
-    }
-    return text;
+    return cutBy(text, maxBytes, cleanedWidthAt, leavesEdge);
 }
 
 QString cleanedUncut(const QString &name)
