@@ -29,6 +29,46 @@ bool allDigits(const QByteArray &text)
     return true;
 }
 
+// The coding names of a Transfer-Encoding value, lower case, in order: the
+// token of each list member, without its parameters (";" on). Commas and
+// semicolons inside a quoted parameter value part nothing; empty members
+// count for nothing.
+QList<QByteArray> codingNames(const QByteArray &value)
+{
+    QList<QByteArray> names;
+    QByteArray name;
+    bool inParameters = false;
+    bool quoted = false;
+    const auto endMember = [&] {
+        name = name.trimmed();
+        if (!name.isEmpty())
+            names.append(name.toLower());
+        name.clear();
+        inParameters = false;
+    };
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char c = value.at(i);
+        if (quoted) {
+            if (c == '\\')
+                ++i; // the escaped byte is part of the quoted text
+            else if (c == '"')
+                quoted = false;
+        } else if (c == '"') {
+            quoted = inParameters;
+            if (!inParameters)
+                name.append(c);
+        } else if (c == ',') {
+            endMember();
+        } else if (c == ';') {
+            inParameters = true;
+        } else if (!inParameters) {
+            name.append(c);
+        }
+    }
+    endMember();
+    return names;
+}
+
 } // namespace
 
 bool Head::has(const QByteArray &name) const
@@ -65,12 +105,10 @@ Head::Framing Head::framing(qint64 *length) const
         if (line.name != "transfer-encoding")
             continue;
         coded = true;
-        // Several lines read as one list; empty list members count for nothing.
-        for (const QByteArray &member : line.value.split(',')) {
-            const QByteArray coding = member.trimmed();
-            if (!coding.isEmpty())
-                last = coding.toLower();
-        }
+        // Several lines read as one list.
+        const QList<QByteArray> names = codingNames(line.value);
+        if (!names.isEmpty())
+            last = names.last();
     }
     if (coded)
         return last == "chunked" ? Framing::Chunked : Framing::ToClose;

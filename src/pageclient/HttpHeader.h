@@ -37,7 +37,8 @@ struct Head
     // How the body of the answer ends, the one rule both socket clients go
     // by. An answer with a Transfer-Encoding is never framed by its
     // Content-Length, which is then not even read: it is Chunked when
-    // "chunked" is the last coding of its lines taken as one list, and runs
+    // "chunked" is the last coding of its lines taken as one list (a coding
+    // named with parameters, "chunked;x=1", is that coding), and runs
     // to the close otherwise (its bytes are kept as they came; nothing but
     // chunked is decoded). Without one, a valid Content-Length gives
     // ByLength with its value, an unusable one BadLength, none ToClose.

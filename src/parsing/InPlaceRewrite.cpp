@@ -323,7 +323,10 @@ void rewriteUtf16(Rewriter &r)
 
 // ISO-2022-JP: escape sequences switch between ASCII, JIS-Roman, half-width
 // kana and the two-byte sets; the replacements apply in JIS X 0208 (and its
-// JIS X 0213 supersets), references in the single-byte Latin sets.
+// JIS X 0213 supersets), references in the single-byte Latin sets. Every line
+// ends in ASCII: a CR or LF returns to it from any set but JIS-Roman, as the
+// decoder reads it, so the next line is read in ASCII even when no escape
+// sequence says so.
 void rewriteIso2022Jp(Rewriter &r)
 {
     enum class Mode { Ascii, Roman, Opaque, Kanji, OtherDouble };
@@ -364,6 +367,12 @@ void rewriteIso2022Jp(Rewriter &r)
             } else {
                 ++i;
             }
+            continue;
+        }
+        if (b == '\r' || b == '\n') {
+            if (mode != Mode::Roman)
+                mode = Mode::Ascii;
+            ++i;
             continue;
         }
         if (mode == Mode::Ascii || mode == Mode::Roman) {
@@ -414,10 +423,10 @@ void rewriteIso2022Jp(Rewriter &r)
                 } else if (t == 0x4E && at(i + 2, "\x21\x74")) {
                     // "［" stays in the two-byte set, "#" needs ASCII, and
                     // what follows needs the two-byte set back unless it
-                    // switches by itself.
+                    // switches by itself or the line ends.
                     Mode ignored;
                     QByteArray text("\x21\x4E\x1b(B#");
-                    if (i + 4 < n && !designation(i + 4, ignored))
+                    if (i + 4 < n && !designation(i + 4, ignored) && in[i + 4] != '\r' && in[i + 4] != '\n')
                         text.append(kanjiDesignation);
                     r.replace(i, 4, text);
                     i += 2;

@@ -93,6 +93,12 @@ QList<Case> cases()
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 50\r\nTRANSFER-ENCODING: Chunked\r\n\r\n"
              + HelloChunks,
          {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        {"chunked with a parameter: decoded",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked;x=1\r\nContent-Length: 50\r\n\r\n" + HelloChunks,
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        {"chunked with blanks around a parameter: decoded",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked ; x=1\r\n\r\n" + HelloChunks,
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
         {"unusable length beside a coding is not read",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 6badness\r\n\r\n" + Hundred,
          {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 100", "Error"}, Hundred},

@@ -3,8 +3,9 @@
 // Input: byte 0 picks the code (bits 0-2, modulo 5: UTF-8, UTF-16LE,
 // Shift_JIS, EUC-JP, ISO-2022-JP) and the mode (bit 3); the rest is the file.
 //   Raw mode: the rest is the file as received. A file that decodes cleanly
-//   still decodes cleanly after the rewrite, and in UTF-16LE an odd last byte
-//   stays where it was.
+//   still decodes cleanly after the rewrite and reads as the same rewrite
+//   done on its decoded text (below), and in UTF-16LE an odd last byte stays
+//   where it was.
 //   Text mode: the rest is UTF-8 text; the characters the code can hold are
 //   written in the code, and the rewrite of those bytes must read back as the
 //   same rewrite done on the decoded text: "《" "》" to "≪" "≫", "［＃" to
@@ -42,14 +43,27 @@ bool encodes(const QString &text, TextCode code, QByteArray *bytes)
     return !encoder.hasError();
 }
 
+// The rewrite done on decoded text.
+QString model(QString text, TextCode code)
+{
+    text.replace(QStringLiteral("《"), QStringLiteral("≪"));
+    text.replace(QStringLiteral("》"), QStringLiteral("≫"));
+    text.replace(QStringLiteral("［＃"), QStringLiteral("［#"));
+    return representableText(HTMLEntities::UnescapeHTML(text), code, [](char32_t cp) {
+        return QStringLiteral("&#") + QString::number(cp) + u';';
+    });
+}
+
 void rawMode(const QByteArray &file, TextCode code)
 {
     const QByteArray out = InPlaceRewrite::rewrite(file, code);
     if (code == TextCode::Utf16LE && file.size() % 2 == 1)
         FUZZ_CHECK(out.size() % 2 == 1 && out.back() == file.back());
     QString before, after;
-    if (decodes(file, code, &before))
+    if (decodes(file, code, &before)) {
         FUZZ_CHECK(decodes(out, code, &after));
+        FUZZ_CHECK(after == model(before, code));
+    }
 }
 
 void textMode(const QByteArray &utf8, TextCode code)
@@ -64,14 +78,7 @@ void textMode(const QByteArray &utf8, TextCode code)
     if (!decodes(file, code, &text) || !encodes(text, code, &again) || again != file)
         return;
 
-    QString expected = text;
-    expected.replace(QStringLiteral("《"), QStringLiteral("≪"));
-    expected.replace(QStringLiteral("》"), QStringLiteral("≫"));
-    expected.replace(QStringLiteral("［＃"), QStringLiteral("［#"));
-    expected = representableText(HTMLEntities::UnescapeHTML(expected), code, [](char32_t cp) {
-        return QStringLiteral("&#") + QString::number(cp) + u';';
-    });
-
+    const QString expected = model(text, code);
     const QByteArray out = InPlaceRewrite::rewrite(file, code);
     QString read;
     FUZZ_CHECK(decodes(out, code, &read));

@@ -371,6 +371,8 @@ private slots:
         const QByteArray twoLinesChunkedHeader = "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 5\r\n"
                                                  "TRANSFER-ENCODING:  Chunked\r\n\r\n";
         const QByteArray twoLinesChunked = twoLinesChunkedHeader + "5\r\nhello\r\n0\r\n\r\n";
+        const QByteArray parameterHeader = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked ; x=1\r\n\r\n";
+        const QByteArray parameter = parameterHeader + "5\r\nhello\r\n0\r\n\r\n";
         const QByteArray noReason = "HTTP/1.1 200\r\nContent-Length: 4\r\n\r\nbody";
         const int malformed = InfoDownloadSocket::LengthUnknown;
         const int badStatus = InfoDownloadSocket::StatusNotHandled;
@@ -397,6 +399,8 @@ private slots:
                 << inPackets(twoLinesClose, size, true) << twoLinesClose << QList<int>{};
             row("two coding lines, chunked last: decoded")
                 << inPackets(twoLinesChunked, size, false) << twoLinesChunkedHeader + "hello" << QList<int>{};
+            row("chunked with a parameter: decoded")
+                << inPackets(parameter, size, false) << parameterHeader + "hello" << QList<int>{};
             row("status without a reason") << inPackets(noReason, size, false) << noReason << QList<int>{};
             for (const char *status : {"2000 OK", "20 OK", "2x0 OK", "200x"}) {
                 const QByteArray answer = "HTTP/1.1 " + QByteArray(status) + "\r\nContent-Length: 4\r\n\r\nbody";

@@ -138,6 +138,19 @@ private slots:
                                                       << Framing::ToClose << qint64(0);
         QTest::newRow("unusable length beside a coding is not read")
             << QByteArray("Transfer-Encoding: gzip\r\nContent-Length: 6badness\r\n") << Framing::ToClose << qint64(0);
+        // A coding may carry parameters; they do not change its name.
+        QTest::newRow("chunked with a parameter") << QByteArray("Transfer-Encoding: chunked;x=1\r\nContent-Length: 5\r\n")
+                                                  << Framing::Chunked << qint64(0);
+        QTest::newRow("chunked with blanks around the parameter")
+            << QByteArray("Transfer-Encoding: gzip, chunked ; x=1\r\n") << Framing::Chunked << qint64(0);
+        QTest::newRow("quoted comma in a parameter parts nothing")
+            << QByteArray("Transfer-Encoding: chunked;x=\"a, gzip\";y=\"\\\";,b\"\r\n") << Framing::Chunked << qint64(0);
+        QTest::newRow("parameters on an earlier coding")
+            << QByteArray("Transfer-Encoding: gzip;q=\"1,chunked\", chunked;x\r\n") << Framing::Chunked << qint64(0);
+        QTest::newRow("chunked with a parameter, not last")
+            << QByteArray("Transfer-Encoding: chunked;x=1, gzip;y=2\r\n") << Framing::ToClose << qint64(0);
+        QTest::newRow("a parameter named chunked") << QByteArray("Transfer-Encoding: gzip;chunked\r\n")
+                                                   << Framing::ToClose << qint64(0);
         QTest::newRow("folded coding is no field")
             << QByteArray("X-Note: a\r\n Transfer-Encoding: chunked\r\nContent-Length: 5\r\n") << Framing::ByLength
             << qint64(5);

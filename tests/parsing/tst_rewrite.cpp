@@ -134,6 +134,9 @@ private slots:
         QTest::newRow("jis roman, reference that shifts by itself")
             << jis << QByteArray("\x1b(J&yen;&#092;~") << QByteArray("\x1b(J\\\x1b(B\\\x1b(J~");
         // At the end of the text "#" ends it in ASCII, with no set designated after it.
+        // A line end returns to ASCII by itself: no set is designated before it.
+        QTest::newRow("jis annotation at a line end") << jis << hex("1b2442 214e 2174 0d0a 41")
+                                                      << hex("1b2442 214e 1b2842 23 0d0a 41");
         QTest::newRow("jis annotation at the end") << jis << hex("1b2442 214e 2174") << hex("1b2442 214e 1b2842 23");
         // No escape sequence right after another, which decoders refuse.
         QTest::newRow("jis no back-to-back escapes") << jis << hex("1b2442 214e 1b2842 26 68656c6c6970 3b 1b2442 2154 1b2842")
@@ -148,6 +151,52 @@ private slots:
         QFETCH(QByteArray, input);
         QFETCH(QByteArray, expected);
         QCOMPARE(InPlaceRewrite::rewrite(input, code).toHex(' '), expected.toHex(' '));
+    }
+
+    // ISO-2022-JP returns to ASCII at every line end (CR or LF) from the
+    // two-byte sets and half-width kana, as decoders read it; JIS-Roman stays.
+    // A file whose lines end in a two-byte set must read, after the rewrite,
+    // as the rewrite of what it read before.
+    void isoLineEndsReturnToAscii_data()
+    {
+        QTest::addColumn<QByteArray>("input");
+        QTest::addColumn<QString>("decoded"); // how the input reads
+        const QString kanji = QStringLiteral("亜");
+        QTest::newRow("ASCII after the line is not an annotation")
+            << hex("1b2442 4268 3021 4f43 6a69 7073 0a 4a42 214e 2174 32")
+            << QStringLiteral("第亜話裼頌\nJB!N!t2");
+        for (const char *end : {"0a", "0d0a", "0d"}) {
+            const QString lineEnd = QString::fromLatin1(QByteArray::fromHex(end));
+            QTest::newRow(qPrintable(QStringLiteral("ASCII after %1 is not a ruby bracket").arg(end)))
+                << hex("1b2442 3021") + hex(end) + "!T!U" << kanji + lineEnd + QStringLiteral("!T!U");
+            QTest::newRow(qPrintable(QStringLiteral("reference after %1 is decoded").arg(end)))
+                << hex("1b2442 3021") + hex(end) + "&amp;" << kanji + lineEnd + QStringLiteral("&amp;");
+        }
+        QTest::newRow("reference after a half-width kana line")
+            << QByteArray("\x1b(I1\n&amp;") << QStringLiteral("ｱ\n&amp;");
+        QTest::newRow("annotation at the end of a line")
+            << hex("1b2442 214e 2174 0a 41") << QStringLiteral("［＃\nA");
+        QTest::newRow("JIS-Roman goes on past the line end")
+            << QByteArray("\x1b(Ja\n&#092;~") << QStringLiteral("a\n&#092;‾");
+        QTest::newRow("lines that end in ASCII")
+            << hex("1b2442 2154 1b2842 0d0a 1b2442 2155 1b2842 0a 266c743b")
+            << QStringLiteral("《\r\n》\n&lt;");
+    }
+
+    void isoLineEndsReturnToAscii()
+    {
+        QFETCH(QByteArray, input);
+        QFETCH(QString, decoded);
+        const TextCode jis = TextCode::Iso2022Jp;
+        // Stateless: a character cut off at the end is an error too.
+        QStringDecoder before(encoderName(jis), QStringConverter::Flag::Stateless);
+        QCOMPARE(QString(before.decode(input)), decoded);
+        QVERIFY(!before.hasError());
+        const QByteArray output = InPlaceRewrite::rewrite(input, jis);
+        QStringDecoder after(encoderName(jis), QStringConverter::Flag::Stateless);
+        const QString read = after.decode(output);
+        QVERIFY2(!after.hasError(), output.toHex(' ').constData());
+        QCOMPARE(read, model(decoded));
     }
 
     // Decoding stretch by stretch gives what decoding the whole text gives:
