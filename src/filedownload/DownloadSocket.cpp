@@ -534,10 +534,10 @@ void DownloadSocket::MP_Header206(const HttpHeader::Head &head)
     }
     // "bytes first-last/total": the part must start where the file ends.
     const QByteArray range = head.value("content-range");
-    const QByteArray spec = range.mid(6).trimmed();
-    const qsizetype slash = spec.indexOf('/');
-    const QList<QByteArray> span = spec.left(slash).split('-');
-    const QByteArray totalText = slash < 0 ? QByteArray() : spec.mid(slash + 1);
+    const QByteArray rangeValue = range.mid(6).trimmed();
+    const qsizetype slash = rangeValue.indexOf('/');
+    const QList<QByteArray> span = rangeValue.left(slash).split('-');
+    const QByteArray totalText = slash < 0 ? QByteArray() : rangeValue.mid(slash + 1);
     bool firstOk = false;
     bool lastOk = false;
     const qint64 first = HttpHeader::wholeNumber(span.first(), &firstOk);

@@ -115,15 +115,6 @@ QString joinTemplate(const Template &t, const QStringList &texts, const QString 
 
 } // namespace
 
-QString fillTemplate(const QString &nameTemplate, const Inputs &in, const QString &number,
-                     const QString &subtitle)
-{
-    const Template t = readTemplate(nameTemplate);
-    const QString values[KeyCount] = {in.novelTitle,  in.writerName, in.ncode,  dateKey(in.now),
-                                      timeKey(in.now), number,        subtitle};
-    return joinTemplate(t, t.texts, values);
-}
-
 QString enginePattern(const QString &pattern)
 {
     QString out = pattern;

@@ -32,12 +32,6 @@ QString dotStep(const QString &base);
 // one of five bytes or more stay.
 QString paddedBase(const QString &base);
 
-// The keys "$[title]", "$[writer]", "$[ncode]", "$[date]", "$[time]",
-// "$[number]" and "$[subtitle]" (any letter case) replaced in one pass by
-// their values, inserted as they are.
-QString fillTemplate(const QString &nameTemplate, const Inputs &in, const QString &number,
-                     const QString &subtitle);
-
 // The pattern as the engine reads it: every "¥" becomes a backslash.
 QString enginePattern(const QString &pattern);
 

@@ -326,118 +326,202 @@ void rewriteUtf16(Rewriter &r)
 // JIS X 0213 supersets), references in the single-byte Latin sets. Every line
 // ends in ASCII: a CR or LF returns to it from any set but JIS-Roman, as the
 // decoder reads it, so the next line is read in ASCII even when no escape
-// sequence says so.
-void rewriteIso2022Jp(Rewriter &r)
+// sequence says so. An escape sequence is no character: one that keeps the
+// characters of interest where they were (ASCII and JIS-Roman for the
+// characters of a reference, the two spellings of the two-byte set for
+// "［＃") does not part them, so the rewrite reads across it as the decoded
+// text reads.
+class Iso2022JpRewrite
 {
-    enum class Mode { Ascii, Roman, Opaque, Kanji, OtherDouble };
-    const unsigned char *in = r.in();
-    const qsizetype n = r.size();
-    const auto at = [&](qsizetype pos, const char *bytes) {
-        const qsizetype len = qsizetype(strlen(bytes));
-        return pos + len <= n && memcmp(in + pos, bytes, size_t(len)) == 0;
-    };
-    // Length of a designation at pos and the mode it selects; 0: none known.
-    const auto designation = [&](qsizetype pos, Mode &mode) -> qsizetype {
-        if (at(pos, "\x1b(B")) { mode = Mode::Ascii; return 3; }
-        if (at(pos, "\x1b(J")) { mode = Mode::Roman; return 3; }
-        if (at(pos, "\x1b(I")) { mode = Mode::Opaque; return 3; }
-        if (at(pos, "\x1b$@") || at(pos, "\x1b$B")) { mode = Mode::Kanji; return 3; }
-        if (at(pos, "\x1b$(O") || at(pos, "\x1b$(Q")) { mode = Mode::Kanji; return 4; }
-        if (at(pos, "\x1b$(")) { mode = Mode::OtherDouble; return pos + 3 < n ? 4 : 0; }
-        if (at(pos, "\x1b$")) { mode = Mode::OtherDouble; return pos + 2 < n ? 3 : 0; }
-        if (at(pos, "\x1b(")) { mode = Mode::Opaque; return pos + 2 < n ? 3 : 0; }
-        return 0;
-    };
-    Mode mode = Mode::Ascii;
-    QByteArray kanjiDesignation;
-    qsizetype lastDesignationStart = -1;
-    qsizetype lastDesignationEnd = -1;
-    qsizetype i = 0;
-    while (i < n) {
-        const unsigned char b = in[i];
-        if (b == kEsc) {
-            Mode next = mode;
-            if (const qsizetype len = designation(i, next)) {
-                mode = next;
-                lastDesignationStart = i;
-                lastDesignationEnd = i + len;
-                if (mode == Mode::Kanji)
-                    kanjiDesignation = QByteArray(reinterpret_cast<const char *>(in + i), len);
-                i += len;
+public:
+    explicit Iso2022JpRewrite(Rewriter &r) : m_r(r), m_in(r.in()), m_n(r.size()) {}
+
+    void run()
+    {
+        qsizetype i = 0;
+        while (i < m_n) {
+            const unsigned char b = m_in[i];
+            if (b == kEsc) {
+                Mode next = m_mode;
+                if (const qsizetype len = designation(i, next)) {
+                    designate(i, len, next);
+                    i += len;
+                } else {
+                    ++i;
+                }
+            } else if (b == '\r' || b == '\n') {
+                if (m_mode != Mode::Roman)
+                    m_mode = Mode::Ascii;
+                ++i;
+            } else if (m_mode == Mode::Ascii || m_mode == Mode::Roman) {
+                i = b == '&' ? reference(i) : i + 1;
+            } else if ((m_mode == Mode::Kanji || m_mode == Mode::OtherDouble) && isDoubleByte(i)) {
+                i = m_mode == Mode::Kanji ? kanji(i) : i + 2;
             } else {
                 ++i;
             }
-            continue;
-        }
-        if (b == '\r' || b == '\n') {
-            if (mode != Mode::Roman)
-                mode = Mode::Ascii;
-            ++i;
-            continue;
-        }
-        if (mode == Mode::Ascii || mode == Mode::Roman) {
-            if (b != '&') {
-                ++i;
-                continue;
-            }
-            const qsizetype end = r.byteRunEnd(i);
-            if (const QByteArray *bytes =
-                    r.referenceReplacement(reinterpret_cast<const char *>(in + i), end - i)) {
-                QByteArray text = *bytes;
-                const bool shifts = text.contains(char(kEsc));
-                if (shifts) {
-                    const qsizetype esc = text.lastIndexOf(char(kEsc));
-                    if (text.mid(esc, 3) != "\x1b(B")
-                        text.append("\x1b(B");
-                }
-                // JIS-Roman reads 5C and 7E as other characters: the decoded
-                // text goes in ASCII (unless it designates a set of its own
-                // first), and the Roman set comes back after it, in place of
-                // a return to ASCII at its end.
-                if (mode == Mode::Roman && (shifts || text.contains('\\') || text.contains('~'))) {
-                    if (!text.startsWith(char(kEsc)))
-                        text.prepend("\x1b(B");
-                    if (text.endsWith("\x1b(B"))
-                        text.chop(3);
-                    text.append("\x1b(J");
-                }
-                // Decoders refuse one escape sequence right after another:
-                // one that the text makes useless goes.
-                qsizetype from = i;
-                if (text.startsWith(char(kEsc)) && lastDesignationEnd == i
-                    && lastDesignationStart >= r.copied())
-                    from = lastDesignationStart;
-                Mode ignored;
-                if (designation(end, ignored)
-                    && (text.endsWith("\x1b(B") || text.endsWith("\x1b(J")))
-                    text.chop(3);
-                r.replace(from, end - from, text);
-            }
-            i = end;
-        } else if ((mode == Mode::Kanji || mode == Mode::OtherDouble) && b >= 0x21 && b <= 0x7E
-                   && i + 1 < n && in[i + 1] >= 0x21 && in[i + 1] <= 0x7E) {
-            if (mode == Mode::Kanji && b == 0x21) {
-                const unsigned char t = in[i + 1];
-                if (t == 0x54 || t == 0x55) {
-                    r.replace(i, 2, t == 0x54 ? "\x22\x63" : "\x22\x64");
-                } else if (t == 0x4E && at(i + 2, "\x21\x74")) {
-                    // "［" stays in the two-byte set, "#" needs ASCII, and
-                    // what follows needs the two-byte set back unless it
-                    // switches by itself or the line ends.
-                    Mode ignored;
-                    QByteArray text("\x21\x4E\x1b(B#");
-                    if (i + 4 < n && !designation(i + 4, ignored) && in[i + 4] != '\r' && in[i + 4] != '\n')
-                        text.append(kanjiDesignation);
-                    r.replace(i, 4, text);
-                    i += 2;
-                }
-            }
-            i += 2;
-        } else {
-            ++i;
         }
     }
-}
+
+private:
+    enum class Mode { Ascii, Roman, Opaque, Kanji, OtherDouble };
+
+    bool at(qsizetype pos, const char *bytes) const
+    {
+        const qsizetype len = qsizetype(strlen(bytes));
+        return pos + len <= m_n && memcmp(m_in + pos, bytes, size_t(len)) == 0;
+    }
+
+    // Length of a designation at pos and the mode it selects; 0: none known.
+    qsizetype designation(qsizetype pos, Mode &mode) const
+    {
+        if (at(pos, "\x1b(B")) { mode = Mode::Ascii; return 3; }
+        if (at(pos, "\x1b(J") || at(pos, "\x1b(H")) { mode = Mode::Roman; return 3; }
+        if (at(pos, "\x1b(I")) { mode = Mode::Opaque; return 3; }
+        if (at(pos, "\x1b$@") || at(pos, "\x1b$B")) { mode = Mode::Kanji; return 3; }
+        if (at(pos, "\x1b$(O") || at(pos, "\x1b$(Q")) { mode = Mode::Kanji; return 4; }
+        if (at(pos, "\x1b$(")) { mode = Mode::OtherDouble; return pos + 3 < m_n ? 4 : 0; }
+        if (at(pos, "\x1b$")) { mode = Mode::OtherDouble; return pos + 2 < m_n ? 3 : 0; }
+        if (at(pos, "\x1b(")) { mode = Mode::Opaque; return pos + 2 < m_n ? 3 : 0; }
+        return 0;
+    }
+
+    // Length of a designation at pos that selects one of the modes given, else 0.
+    qsizetype designationOf(qsizetype pos, Mode first, Mode second, Mode &mode) const
+    {
+        Mode next = m_mode;
+        const qsizetype len = designation(pos, next);
+        if (!len || (next != first && next != second))
+            return 0;
+        mode = next;
+        return len;
+    }
+
+    bool startsDesignation(qsizetype pos) const
+    {
+        Mode ignored;
+        return designation(pos, ignored) != 0;
+    }
+
+    bool isLineEnd(qsizetype pos) const { return pos < m_n && (m_in[pos] == '\r' || m_in[pos] == '\n'); }
+
+    bool isDoubleByte(qsizetype pos) const
+    {
+        const auto graphic = [](unsigned char c) { return c >= 0x21 && c <= 0x7E; };
+        return pos + 1 < m_n && graphic(m_in[pos]) && graphic(m_in[pos + 1]);
+    }
+
+    void designate(qsizetype pos, qsizetype len, Mode mode)
+    {
+        m_mode = mode;
+        m_lastDesignationStart = pos;
+        m_lastDesignationEnd = pos + len;
+        if (mode == Mode::Kanji)
+            m_kanjiDesignation = QByteArray(reinterpret_cast<const char *>(m_in + pos), len);
+    }
+
+    // The characters of a reference from the "&" at `from`, read across
+    // designations of ASCII and JIS-Roman, which hold every one of them at
+    // the same byte; decoded, the stretch goes out in the mode it started in
+    // and leaves the mode in force at its end. Returns where it ends.
+    qsizetype reference(qsizetype from)
+    {
+        const Mode startMode = m_mode;
+        const qsizetype designationBeforeStart = m_lastDesignationStart;
+        const qsizetype designationBeforeEnd = m_lastDesignationEnd;
+        QByteArray ascii;
+        qsizetype end = from;
+        while (end < m_n) {
+            Mode next;
+            const qsizetype len = m_in[end] == kEsc ? designationOf(end, Mode::Ascii, Mode::Roman, next) : 0;
+            if (len && end + len < m_n && kReferenceChars[m_in[end + len]]) {
+                designate(end, len, next);
+                end += len;
+            } else if (kReferenceChars[m_in[end]]) {
+                ascii.append(char(m_in[end++]));
+            } else {
+                break;
+            }
+        }
+        const QByteArray *bytes = m_r.referenceReplacement(ascii.constData(), ascii.size());
+        if (!bytes)
+            return end;
+
+        // The encoder writes the text from ASCII and, when it switches, back
+        // to ASCII at its end.
+        QByteArray text = *bytes;
+        const bool shifts = text.contains(char(kEsc));
+        if (shifts && text.mid(text.lastIndexOf(char(kEsc)), 3) != "\x1b(B")
+            text.append("\x1b(B");
+        Mode textEnd = shifts ? Mode::Ascii : startMode;
+        // JIS-Roman reads 5C and 7E as other characters: such text goes in
+        // ASCII unless it designates a set of its own first.
+        if (startMode == Mode::Roman && !text.startsWith(char(kEsc))
+            && (shifts || text.contains('\\') || text.contains('~'))) {
+            text.prepend("\x1b(B");
+            textEnd = Mode::Ascii;
+        }
+        // What follows is read in the mode the stretch ended in.
+        if (textEnd != m_mode) {
+            if (text.endsWith("\x1b(B"))
+                text.chop(3);
+            text.append(m_mode == Mode::Roman ? "\x1b(J" : "\x1b(B");
+        }
+        // Decoders refuse one escape sequence right after another: one that
+        // the text makes useless goes.
+        qsizetype start = from;
+        if (text.startsWith(char(kEsc)) && designationBeforeEnd == from && designationBeforeStart >= m_r.copied())
+            start = designationBeforeStart;
+        if (startsDesignation(end) && (text.endsWith("\x1b(B") || text.endsWith("\x1b(J")))
+            text.chop(3);
+        m_r.replace(start, end - start, text);
+        return end;
+    }
+
+    // A two-byte character at `i` in JIS X 0208: "《" and "》" change, and
+    // "［" with "＃" after it, read across designations of the two-byte set.
+    // Returns where the next character starts.
+    qsizetype kanji(qsizetype i)
+    {
+        if (m_in[i] != 0x21)
+            return i + 2;
+        const unsigned char t = m_in[i + 1];
+        if (t == 0x54 || t == 0x55) {
+            m_r.replace(i, 2, t == 0x54 ? "\x22\x63" : "\x22\x64");
+            return i + 2;
+        }
+        if (t != 0x4E)
+            return i + 2;
+        qsizetype sharp = i + 2;
+        qsizetype lastStart = -1;
+        Mode next;
+        while (const qsizetype len = designationOf(sharp, Mode::Kanji, Mode::Kanji, next)) {
+            lastStart = sharp;
+            sharp += len;
+        }
+        if (!at(sharp, "\x21\x74"))
+            return i + 2; // a designation between is read by the caller
+        if (lastStart >= 0)
+            designate(lastStart, sharp - lastStart, Mode::Kanji);
+        // "［" stays in the two-byte set, "#" needs ASCII, and what follows
+        // needs the two-byte set back unless it switches by itself or the
+        // line ends.
+        const qsizetype end = sharp + 2;
+        QByteArray text("\x21\x4E\x1b(B#");
+        if (end < m_n && !startsDesignation(end) && !isLineEnd(end))
+            text.append(m_kanjiDesignation);
+        m_r.replace(i, end - i, text);
+        return end;
+    }
+
+    Rewriter &m_r;
+    const unsigned char *m_in;
+    const qsizetype m_n;
+    Mode m_mode = Mode::Ascii;
+    QByteArray m_kanjiDesignation;
+    qsizetype m_lastDesignationStart = -1;
+    qsizetype m_lastDesignationEnd = -1;
+};
 
 } // namespace
 
@@ -449,7 +533,7 @@ QByteArray rewrite(const QByteArray &bytes, TextCode code)
     case TextCode::ShiftJis: rewriteShiftJis(r); break;
     case TextCode::EucJp: rewriteEucJp(r); break;
     case TextCode::Utf16LE: rewriteUtf16(r); break;
-    case TextCode::Iso2022Jp: rewriteIso2022Jp(r); break;
+    case TextCode::Iso2022Jp: Iso2022JpRewrite(r).run(); break;
     }
     return r.finish();
 }

@@ -32,7 +32,6 @@ public:
     bool take(QTcpSocket *socket);
     // Drops every connection waiting.
     void clear();
-    qsizetype size() const { return m_waiting.size(); }
 
     static constexpr int MaxWaiting = 4;
 

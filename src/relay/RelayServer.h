@@ -37,11 +37,9 @@ public:
     // One whole message of the client.
     void handle(const QByteArray &message);
 
-    bool isConfirmed() const { return m_confirmed; }
-    // Confirmed, and nothing asked or under way for the idle time-out.
-    bool isIdle() const { return m_idle; }
     // The slot may go to a newcomer that confirms: the client has not
-    // confirmed yet, or it is idle.
+    // confirmed yet, or it is idle (confirmed, and nothing asked or under
+    // way for the idle time-out).
     bool givesWay() const { return m_open && (!m_confirmed || m_idle); }
 
     static constexpr qsizetype MaxRequestBytes = 16 * 1024;

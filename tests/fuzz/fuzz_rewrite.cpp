@@ -3,9 +3,9 @@
 // Input: byte 0 picks the code (bits 0-2, modulo 5: UTF-8, UTF-16LE,
 // Shift_JIS, EUC-JP, ISO-2022-JP) and the mode (bit 3); the rest is the file.
 //   Raw mode: the rest is the file as received. A file that decodes cleanly
-//   still decodes cleanly after the rewrite and reads as the same rewrite
-//   done on its decoded text (below), and in UTF-16LE an odd last byte stays
-//   where it was.
+//   still decodes cleanly after the rewrite and, when the code can write
+//   every character it reads, reads as the same rewrite done on its decoded
+//   text (below); in UTF-16LE an odd last byte stays where it was.
 //   Text mode: the rest is UTF-8 text; the characters the code can hold are
 //   written in the code, and the rewrite of those bytes must read back as the
 //   same rewrite done on the decoded text: "《" "》" to "≪" "≫", "［＃" to
@@ -62,7 +62,10 @@ void rawMode(const QByteArray &file, TextCode code)
     QString before, after;
     if (decodes(file, code, &before)) {
         FUZZ_CHECK(decodes(out, code, &after));
-        FUZZ_CHECK(after == model(before, code));
+        // The model writes what the code cannot hold as a reference; a
+        // character that only decodes (a one-way mapping) stays as its bytes.
+        if (representableText(before, code, [](char32_t) { return QStringLiteral("?"); }) == before)
+            FUZZ_CHECK(after == model(before, code));
     }
 }
 

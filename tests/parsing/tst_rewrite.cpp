@@ -153,11 +153,12 @@ private slots:
         QCOMPARE(InPlaceRewrite::rewrite(input, code).toHex(' '), expected.toHex(' '));
     }
 
-    // ISO-2022-JP returns to ASCII at every line end (CR or LF) from the
-    // two-byte sets and half-width kana, as decoders read it; JIS-Roman stays.
-    // A file whose lines end in a two-byte set must read, after the rewrite,
-    // as the rewrite of what it read before.
-    void isoLineEndsReturnToAscii_data()
+    // ISO-2022-JP as the decoder reads it: the file must read, after the
+    // rewrite, as the rewrite of what it read before. Every line end (CR or
+    // LF) returns to ASCII from the two-byte sets and half-width kana;
+    // JIS-Roman stays. An escape sequence that keeps the characters where
+    // they were parts neither a reference nor "［＃".
+    void isoReadsAsTheDecoderReads_data()
     {
         QTest::addColumn<QByteArray>("input");
         QTest::addColumn<QString>("decoded"); // how the input reads
@@ -181,9 +182,22 @@ private slots:
         QTest::newRow("lines that end in ASCII")
             << hex("1b2442 2154 1b2842 0d0a 1b2442 2155 1b2842 0a 266c743b")
             << QStringLiteral("《\r\n》\n&lt;");
+
+        QTest::newRow("reference across a repeated ASCII designation")
+            << QByteArray("&am\x1b(Bp;") << QStringLiteral("&amp;");
+        QTest::newRow("reference from ASCII into JIS-Roman")
+            << QByteArray("&\x1b(Jyen;~") << QStringLiteral("&yen;‾");
+        QTest::newRow("reference from JIS-Roman into ASCII")
+            << QByteArray("\x1b(J&#09\x1b(B2;\\") << QStringLiteral("&#092;\\");
+        QTest::newRow("reference from JIS-Roman designated right before it")
+            << QByteArray("\x1b(J&yen;&t\x1b(Bflt;") << QStringLiteral("&yen;&tflt;");
+        QTest::newRow("ESC ( H reads as JIS-Roman")
+            << QByteArray("\x1b(H&lt;\\") << QStringLiteral("&lt;¥");
+        QTest::newRow("annotation across a repeated two-byte designation")
+            << hex("1b2442 214e 1b2440 2174 3021") << QStringLiteral("［＃亜");
     }
 
-    void isoLineEndsReturnToAscii()
+    void isoReadsAsTheDecoderReads()
     {
         QFETCH(QByteArray, input);
         QFETCH(QString, decoded);
