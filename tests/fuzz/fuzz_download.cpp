@@ -37,12 +37,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <cstdint>
+#include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -69,10 +73,20 @@ struct Outcome
 struct Client : DownloadSocket
 {
     bool chunked() const { return ChunkCheck; }
+    // A layout worker at work runs to its end; the client still learns of
+    // it only when its report is delivered (settle). So the worker is never
+    // stopped half-way, and its path, like everything else a run covers,
+    // does not depend on the moment the client is fed.
+    void letWorkerRun()
+    {
+        if (DownloadDirectoryThread)
+            DownloadDirectoryThread->wait();
+    }
 };
 
 // The header lines of an answer read plainly: lower-case name and trimmed
-// value of every line up to the first empty one; folded lines are no fields.
+// value of every line up to the first empty one; a folded line is no field
+// of its own but goes on with the value before it.
 struct PlainHeader
 {
     bool ended = false;
@@ -94,13 +108,25 @@ PlainHeader readPlainHeader(const QByteArray &answer)
     PlainHeader header;
     const QList<QByteArray> lines = answer.split('\n');
     header.status = lines.first().mid(9, 3).toInt();
+    bool continuable = false;
     for (qsizetype i = 1; i < lines.size() - 1 && !header.ended; ++i) {
         QByteArray line = lines.at(i);
         if (line.endsWith('\r'))
             line.chop(1);
         header.ended = line.isEmpty();
+        if (header.ended)
+            break;
+        if (line.at(0) == ' ' || line.at(0) == '\t') {
+            // A folded line goes on with the value of the field just before it.
+            if (continuable) {
+                QByteArray &value = header.fields.last().second;
+                value = (value + ' ' + line.trimmed()).trimmed();
+            }
+            continue;
+        }
         const qsizetype colon = line.indexOf(':');
-        if (!header.ended && colon > 0 && line.at(0) != ' ' && line.at(0) != '\t')
+        continuable = colon > 0;
+        if (continuable)
             header.fields.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
     }
     return header;
@@ -132,6 +158,48 @@ quint16 proxyPort()
     return server->serverPort();
 }
 
+// The folder a run works in, empty at its start. Its name is fixed, so that
+// nothing a run covers depends on a random name: the same input covers the
+// same code in every process. A second process fuzzing at the same time
+// finds the name taken (and a link in its place is never followed): it
+// works in a temporary folder of its own.
+class RunFolder
+{
+public:
+    RunFolder()
+    {
+        static QLockFile lock(QDir::tempPath() + QStringLiteral("/yk-fuzz-download.lock"));
+        static const bool fixed = lock.tryLock(0);
+        const QString fixedPath = QDir::tempPath() + QStringLiteral("/yk-fuzz-download");
+        if (fixed && !QFileInfo(fixedPath).isSymLink()) {
+            m_path = fixedPath;
+            QDir(m_path).removeRecursively();
+            FUZZ_CHECK(QDir().mkpath(m_path));
+        } else {
+            static const bool told = [] {
+                std::fprintf(stderr, "fuzz_download: the fixed folder is taken; working in a temporary "
+                                     "folder, so coverage depends on its random name\n");
+                return true;
+            }();
+            Q_UNUSED(told);
+            m_temporary.emplace();
+            FUZZ_CHECK(m_temporary->isValid());
+            m_path = m_temporary->path();
+        }
+    }
+    ~RunFolder()
+    {
+        if (!m_temporary && !QFileInfo(m_path).isSymLink())
+            QDir(m_path).removeRecursively();
+    }
+    QString path() const { return m_path; }
+    QString filePath(const QString &name) const { return m_path + u'/' + name; }
+
+private:
+    QString m_path;
+    std::optional<QTemporaryDir> m_temporary;
+};
+
 QMap<QString, QByteArray> filesBelow(const QString &folder)
 {
     QMap<QString, QByteArray> files;
@@ -148,8 +216,7 @@ QMap<QString, QByteArray> filesBelow(const QString &folder)
 // Runs one transfer; longest 0 feeds every answer in one packet.
 Outcome run(const QList<QByteArray> &answers, const Options &options, int longest, uint32_t seed)
 {
-    QTemporaryDir root;
-    FUZZ_CHECK(root.isValid());
+    const RunFolder root;
     FUZZ_CHECK(QDir(root.path()).mkdir(QStringLiteral("dl")));
     const QString base = root.filePath(QStringLiteral("dl"));
     if (options.existing) {
@@ -207,11 +274,32 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
     client.LayoutDate = [] { return QDate(2020, 2, 29); };
     const QString address = options.credentials ? QStringLiteral("http://u:p@fuzz.test/f.bin")
                                                 : QStringLiteral("http://fuzz.test/f.bin");
-    client.MP_DownloadStart(address, base, QStringLiteral("127.0.0.1"), proxyPort());
-
     // Which connection the client is on: every start and every resumed request opens a new one.
     qint64 resumed = 0;
     const auto connection = [&client, &resumed] { return client.ReTryCount + resumed; };
+    qint64 connects = 0; // the connections the client saw connect
+    QObject::connect(&client, &DownloadSocket::Connected, &client, [&] { ++connects; });
+    client.MP_DownloadStart(address, base, QStringLiteral("127.0.0.1"), proxyPort());
+    const qint64 first = connection();
+
+    // The server answers on a connection once the client has seen it connect.
+    const auto awaitConnected = [&] {
+        client.letWorkerRun();
+        const QDeadlineTimer deadline(5000);
+        while (!ended && connects < connection() - first + 1) {
+            FUZZ_CHECK(!deadline.hasExpired());
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    };
+    const auto feed = [&](const QByteArray &packet) {
+        client.letWorkerRun();
+        client.Event_DataAvailable(packet);
+    };
+    const auto serverCloses = [&] {
+        client.letWorkerRun();
+        closed = true;
+        client.Event_Error(DownloadSocket::PeerClosed);
+    };
     // Lets the folder worker finish where it works.
     const auto settle = [&] {
         const bool resuming = client.ResumeCheck;
@@ -225,11 +313,13 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
     };
 
     while (!ended) {
+        awaitConnected();
+        if (ended)
+            break;
         const qint64 on = connection();
         if (next >= answers.size()) {
             // The server closes without answering.
-            closed = true;
-            client.Event_Error(DownloadSocket::PeerClosed);
+            serverCloses();
             settle();
             FUZZ_CHECK(ended || connection() != on);
             continue;
@@ -244,7 +334,7 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
                 length = std::min<qsizetype>(length, 1 + qsizetype((seed >> 16) % uint32_t(longest)));
                 wait = (seed >> 8) & 1;
             }
-            client.Event_DataAvailable(answer.mid(pos, length));
+            feed(answer.mid(pos, length));
             pos += length;
             if (wait)
                 settle();
@@ -254,8 +344,7 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
         settle();
         if (ended || connection() != on)
             continue;
-        closed = true;
-        client.Event_Error(DownloadSocket::PeerClosed);
+        serverCloses();
         settle();
         // A close ends the transfer unless the client asked again.
         FUZZ_CHECK(ended || connection() != on);
