@@ -376,6 +376,7 @@ private:
     qsizetype designation(qsizetype pos, Mode &mode) const
     {
         if (at(pos, "\x1b(B")) { mode = Mode::Ascii; return 3; }
+        // The decoder reads ESC ( H as JIS-Roman as well.
         if (at(pos, "\x1b(J") || at(pos, "\x1b(H")) { mode = Mode::Roman; return 3; }
         if (at(pos, "\x1b(I")) { mode = Mode::Opaque; return 3; }
         if (at(pos, "\x1b$@") || at(pos, "\x1b$B")) { mode = Mode::Kanji; return 3; }
@@ -429,7 +430,8 @@ private:
         const Mode startMode = m_mode;
         const qsizetype designationBeforeStart = m_lastDesignationStart;
         const qsizetype designationBeforeEnd = m_lastDesignationEnd;
-        QByteArray ascii;
+        QByteArray &ascii = m_referenceChars;
+        ascii.clear();
         qsizetype end = from;
         while (end < m_n) {
             Mode next;
@@ -519,6 +521,7 @@ private:
     const qsizetype m_n;
     Mode m_mode = Mode::Ascii;
     QByteArray m_kanjiDesignation;
+    QByteArray m_referenceChars; // of the reference being read, kept for its capacity
     qsizetype m_lastDesignationStart = -1;
     qsizetype m_lastDesignationEnd = -1;
 };
