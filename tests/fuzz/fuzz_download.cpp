@@ -1,14 +1,15 @@
 // The download-to-file client's reception fed a server's answers in packets
-// of any size, writing into a temporary folder.
+// of any size, writing into a folder of its own (see RunFolder).
 //
 // Input: byte 0 holds flags (bits 0-1: the same-name policy; bit 2: the
 // target "f.bin" already holds "part"; bit 3: credentials in the address, so
 // a 401 answer is retried; bit 4: redirects refused; bit 5: a write threshold
 // of 3 bytes; bits 6-7: the folder layout 0, 1, 4 or 9), byte 1 the longest
 // packet (1 to 256 bytes), byte 2 the seed of the packet lengths and of the
-// moments the folder worker is let finish; the rest is what the server sends,
-// one answer per connection, the answers parted by Separator. An answer ends
-// with the server's close unless the client hangs up before.
+// moments the client learns that the folder worker has finished; the rest is
+// what the server sends, one answer per connection once the client has seen
+// it connect, the answers parted by Separator. An answer ends with the
+// server's close unless the client hangs up before.
 //
 // The client speaks through a proxy on 127.0.0.1 that accepts and stays
 // silent, so that every connection, redirected anywhere, stays on this
