@@ -496,6 +496,10 @@ void DownloadSocket::MP_Header200(const HttpHeader::Head &head, const QByteArray
 
     qint64 length = 0;
     const HttpHeader::Head::Framing framing = head.framing(&length);
+    if (framing == HttpHeader::Head::Framing::BadCoding) {
+        MP_Error(FramingUnreadable, 0);
+        return;
+    }
     if (framing == HttpHeader::Head::Framing::BadLength) {
         MP_Error(LengthUnknown, 0);
         return;
@@ -528,8 +532,9 @@ void DownloadSocket::MP_Header206(const HttpHeader::Head &head)
     // The part's own length must be announced; a Transfer-Encoding leaves
     // no length to check the range against.
     qint64 length = 0;
-    if (head.framing(&length) != HttpHeader::Head::Framing::ByLength) {
-        MP_Error(LengthUnknown, 0);
+    const HttpHeader::Head::Framing framing = head.framing(&length);
+    if (framing != HttpHeader::Head::Framing::ByLength) {
+        MP_Error(framing == HttpHeader::Head::Framing::BadCoding ? FramingUnreadable : LengthUnknown, 0);
         return;
     }
     // "bytes first-last/total": the part must start where the file ends.

@@ -28,6 +28,7 @@ QString errorMessage(int code, const QString &statusText)
     case 15: return QStringLiteral("CRC/MD5不一致");
     case 16: return QStringLiteral("リダイレクト数制限");
     case 17: return QStringLiteral("Socket Error");
+    case 18: return QStringLiteral("Transfer-Encoding不正（本文の終わりが読めません）");
     default: return statusText;
     }
 }

@@ -29,45 +29,130 @@ bool allDigits(const QByteArray &text)
     return true;
 }
 
-// The coding names of a Transfer-Encoding value, lower case, in order: the
-// token of each list member, without its parameters (";" on). Commas and
-// semicolons inside a quoted parameter value part nothing; empty members
-// count for nothing.
-QList<QByteArray> codingNames(const QByteArray &value)
+// A token character (RFC 9110, section 5.6.2).
+bool isTokenChar(char c)
 {
-    QList<QByteArray> names;
-    QByteArray name;
-    bool inParameters = false;
-    bool quoted = false;
-    const auto endMember = [&] {
-        name = name.trimmed();
-        if (!name.isEmpty())
+    if ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))
+        return true;
+    switch (c) {
+    case '!': case '#': case '$': case '%': case '&': case '\'': case '*': case '+':
+    case '-': case '.': case '^': case '_': case '`': case '|': case '~':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The bytes with blanks (SP, HTAB) taken off both ends; no other byte is a
+// blank around a field value.
+QByteArray withoutBlanks(const QByteArray &bytes)
+{
+    qsizetype from = 0;
+    qsizetype to = bytes.size();
+    while (from < to && isBlank(bytes.at(from)))
+        ++from;
+    while (to > from && isBlank(bytes.at(to - 1)))
+        --to;
+    return bytes.mid(from, to - from);
+}
+
+// Reads a Transfer-Encoding field value by the list grammar of RFC 9110
+// (sections 5.6.1 and 10.1.4):
+//   #( token *( OWS ";" OWS token BWS "=" BWS ( token / quoted-string ) ) )
+// Empty list members are allowed. Appends the coding names, lower case, in
+// order; false when the value does not parse, a control byte included.
+class CodingList
+{
+public:
+    explicit CodingList(const QByteArray &value) : m_value(value) {}
+
+    bool read(QList<QByteArray> &names)
+    {
+        while (true) {
+            skipBlanks();
+            if (atEnd())
+                return true;
+            if (peek() == ',') {
+                ++m_at; // an empty member
+                continue;
+            }
+            const QByteArray name = token();
+            if (name.isEmpty())
+                return false;
+            skipBlanks();
+            while (!atEnd() && peek() == ';') {
+                ++m_at;
+                skipBlanks();
+                if (token().isEmpty())
+                    return false;
+                skipBlanks();
+                if (atEnd() || peek() != '=')
+                    return false;
+                ++m_at;
+                skipBlanks();
+                const bool quoted = !atEnd() && peek() == '"';
+                if (quoted ? !quotedString() : token().isEmpty())
+                    return false;
+                skipBlanks();
+            }
             names.append(name.toLower());
-        name.clear();
-        inParameters = false;
-    };
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const char c = value.at(i);
-        if (quoted) {
-            if (c == '\\')
-                ++i; // the escaped byte is part of the quoted text
-            else if (c == '"')
-                quoted = false;
-        } else if (c == '"') {
-            quoted = inParameters;
-            if (!inParameters)
-                name.append(c);
-        } else if (c == ',') {
-            endMember();
-        } else if (c == ';') {
-            inParameters = true;
-        } else if (!inParameters) {
-            name.append(c);
+            if (atEnd())
+                return true;
+            if (peek() != ',')
+                return false;
+            ++m_at;
         }
     }
-    endMember();
-    return names;
-}
+
+private:
+    bool atEnd() const { return m_at >= m_value.size(); }
+    char peek() const { return m_value.at(m_at); }
+
+    void skipBlanks()
+    {
+        while (!atEnd() && isBlank(peek()))
+            ++m_at;
+    }
+
+    QByteArray token()
+    {
+        const qsizetype from = m_at;
+        while (!atEnd() && isTokenChar(peek()))
+            ++m_at;
+        return m_value.mid(from, m_at - from);
+    }
+
+    // A quoted string from its opening quote: text of blanks, visible bytes
+    // and bytes above 7F, "\" escaping any one of those; true once it is
+    // closed.
+    bool quotedString()
+    {
+        const auto text = [](unsigned char c) { return c == '\t' || (c >= 0x20 && c != 0x7F); };
+        ++m_at;
+        while (!atEnd()) {
+            const auto c = static_cast<unsigned char>(peek());
+            ++m_at;
+            if (c == '"')
+                return true;
+            if (!text(c))
+                return false;
+            if (c == '\\') {
+                if (atEnd() || !text(static_cast<unsigned char>(peek())))
+                    return false;
+                ++m_at;
+            }
+        }
+        return false;
+    }
+
+    const QByteArray &m_value;
+    qsizetype m_at = 0;
+};
 
 } // namespace
 
@@ -100,18 +185,20 @@ Head::Framing Head::framing(qint64 *length) const
 {
     *length = 0;
     bool coded = false;
-    QByteArray last;  // the last coding named, lower case
+    QList<QByteArray> names; // of every Transfer-Encoding line, read as one list
     for (const Line &line : lines) {
         if (line.name != "transfer-encoding")
             continue;
         coded = true;
-        // Several lines read as one list.
-        const QList<QByteArray> names = codingNames(line.value);
-        if (!names.isEmpty())
-            last = names.last();
+        if (!CodingList(line.value).read(names))
+            return Framing::BadCoding;
     }
-    if (coded)
-        return last == "chunked" ? Framing::Chunked : Framing::ToClose;
+    if (coded) {
+        // A body chunked twice would be decoded once and kept still framed.
+        if (names.count("chunked") > 1)
+            return Framing::BadCoding;
+        return !names.isEmpty() && names.last() == "chunked" ? Framing::Chunked : Framing::ToClose;
+    }
     const Length announced = contentLength(length);
     if (announced == Length::Invalid)
         return Framing::BadLength;
@@ -190,9 +277,11 @@ Head parse(const QByteArray &header)
     head.status = statusCode(statusLine);
     bool continuable = false;  // the line before was a field that a folded line may continue
     for (qsizetype i = 1; i < raw.size(); ++i) {
-        const QByteArray &line = raw.at(i);
-        if (!line.isEmpty() && (line.at(0) == ' ' || line.at(0) == '\t')) {
-            const QByteArray more = line.trimmed();
+        QByteArray line = raw.at(i);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty() && isBlank(line.at(0))) {
+            const QByteArray more = withoutBlanks(line);
             if (continuable && !more.isEmpty()) {
                 QByteArray &value = head.lines.last().value;
                 value = value.isEmpty() ? more : value + ' ' + more;
@@ -203,7 +292,7 @@ Head parse(const QByteArray &header)
         continuable = colon > 0;
         if (colon <= 0)
             continue;
-        head.lines.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+        head.lines.append({line.left(colon).trimmed().toLower(), withoutBlanks(line.mid(colon + 1))});
     }
     return head;
 }

@@ -11,7 +11,7 @@ namespace HttpHeader {
 struct Line
 {
     QByteArray name;   // lower case, trimmed
-    QByteArray value;  // trimmed
+    QByteArray value;  // without the blanks (SP, HTAB) around it
 };
 
 struct Head
@@ -36,13 +36,17 @@ struct Head
 
     // How the body of the answer ends, the one rule both socket clients go
     // by. An answer with a Transfer-Encoding is never framed by its
-    // Content-Length, which is then not even read: it is Chunked when
-    // "chunked" is the last coding of its lines taken as one list (a coding
-    // named with parameters, "chunked;x=1", is that coding), and runs
-    // to the close otherwise (its bytes are kept as they came; nothing but
-    // chunked is decoded). Without one, a valid Content-Length gives
-    // ByLength with its value, an unusable one BadLength, none ToClose.
-    enum class Framing { Chunked, ByLength, ToClose, BadLength };
+    // Content-Length, which is then not even read. Its lines are read as one
+    // list by the HTTP grammar (codings with ";" parameters whose values are
+    // tokens or quoted strings, blanks around the separators, empty members):
+    // a line that does not parse, a control byte in it, or "chunked" named
+    // twice gives BadCoding, as nothing then tells where the body ends. It is
+    // Chunked when "chunked" is the last coding ("chunked;x=1" is that
+    // coding), and runs to the close otherwise (its bytes are kept as they
+    // came; nothing but chunked is decoded). Without one, a valid
+    // Content-Length gives ByLength with its value, an unusable one
+    // BadLength, none ToClose.
+    enum class Framing { Chunked, ByLength, ToClose, BadLength, BadCoding };
     Framing framing(qint64 *length) const;
 };
 
@@ -66,7 +70,9 @@ QByteArray body(const QByteArray &bytes);
 
 // Reads a header block: status line first, then one header line per line.
 // A line that begins with a blank continues the line before it (its value
-// goes on after one blank), so it never stands as a field of its own.
+// goes on after one blank), so it never stands as a field of its own. A line
+// ends at LF, one CR before it going with it; only blanks surround a value,
+// so any other control byte stays in it for the field's own reading.
 Head parse(const QByteArray &header);
 
 // True when the value holds a byte that must never be written back into a

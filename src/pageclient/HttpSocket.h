@@ -35,6 +35,7 @@ enum ErrorCode {
     ChecksumFailed = 15,
     TooManyRedirects = 16,
     SocketFailure = 17,
+    FramingUnreadable = 18,  // a Transfer-Encoding that cannot be read: where the body ends is unknown
 };
 
 // The socket error code that means the peer closed the connection.

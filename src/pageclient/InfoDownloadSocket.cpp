@@ -478,8 +478,13 @@ void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
     const HttpHeader::Head head = HttpHeader::parse(header);
     qint64 length = 0;
     const HttpHeader::Head::Framing framing = head.framing(&length);
+    // Lengths that disagree or carry more than digits, or a Transfer-Encoding
+    // that cannot be read: nothing tells where the body ends.
+    if (framing == HttpHeader::Head::Framing::BadCoding) {
+        MP_Error(FramingUnreadable, 0);
+        return;
+    }
     if (framing == HttpHeader::Head::Framing::BadLength) {
-        // Lengths that disagree or carry more than digits: nothing tells where the body ends.
         MP_Error(LengthUnknown, 0);
         return;
     }

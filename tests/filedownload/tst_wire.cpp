@@ -96,9 +96,18 @@ QList<Case> cases()
         {"chunked with a parameter: decoded",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked;x=1\r\nContent-Length: 50\r\n\r\n" + HelloChunks,
          {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
-        {"chunked with blanks around a parameter: decoded",
-         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked ; x=1\r\n\r\n" + HelloChunks,
-         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        // A Transfer-Encoding that cannot be read leaves the body's end
+        // unknown: nothing is saved, whatever Content-Length says.
+        {"coding that is no token, beside a length",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: ;x=1\r\nContent-Length: 5\r\n\r\nhelloWORLD", {"DownloadError 18"},
+         {}},
+        {"control byte in the coding, LF-only header",
+         "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\x7f;x=1\n\n" + HelloChunks, {"DownloadError 18"}, {}},
+        {"chunked twice", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n"
+                          "f\r\n" + HelloChunks + "\r\n0\r\n\r\n", {"DownloadError 18"}, {}},
+        {"206 with an unreadable coding",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-49/50\r\nContent-Length: 50\r\n"
+         "Transfer-Encoding: chunked;x=\"a\r\n\r\n" + Fifty, {"DownloadError 18"}, {}},
         {"unusable length beside a coding is not read",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 6badness\r\n\r\n" + Hundred,
          {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 100", "Error"}, Hundred},

@@ -374,6 +374,14 @@ private slots:
         const QByteArray parameterHeader = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked ; x=1\r\n\r\n";
         const QByteArray parameter = parameterHeader + "5\r\nhello\r\n0\r\n\r\n";
         const QByteArray noReason = "HTTP/1.1 200\r\nContent-Length: 4\r\n\r\nbody";
+        // A Transfer-Encoding that cannot be read leaves the body's end unknown.
+        const QByteArray openQuote = "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip;x=\"abc, chunked\r\nContent-Length: 5\r\n\r\n"
+                                     "5\r\nhello\r\n0\r\n\r\n";
+        const QByteArray nulInCoding = QByteArray("HTTP/1.1 200 OK\nTransfer-Encoding: chun") + '\0'
+                                      + "ked\n\n5\r\nhello\r\n0\r\n\r\n";
+        const QByteArray chunkedTwice = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\n\r\n"
+                                        "f\r\n5\r\nhello\r\n0\r\n\r\n\r\n0\r\n\r\n";
+        const int unreadable = InfoDownloadSocket::FramingUnreadable;
         const int malformed = InfoDownloadSocket::LengthUnknown;
         const int badStatus = InfoDownloadSocket::StatusNotHandled;
         for (const qsizetype size : {0, 1, 7}) {
@@ -402,6 +410,11 @@ private slots:
             row("chunked with a parameter: decoded")
                 << inPackets(parameter, size, false) << parameterHeader + "hello" << QList<int>{};
             row("status without a reason") << inPackets(noReason, size, false) << noReason << QList<int>{};
+            row("coding with a quote that never ends")
+                << inPackets(openQuote, size, false) << QByteArray() << QList<int>{unreadable};
+            row("NUL in the coding, LF-only header")
+                << inPackets(nulInCoding, size, false) << QByteArray() << QList<int>{unreadable};
+            row("chunked twice") << inPackets(chunkedTwice, size, false) << QByteArray() << QList<int>{unreadable};
             for (const char *status : {"2000 OK", "20 OK", "2x0 OK", "200x"}) {
                 const QByteArray answer = "HTTP/1.1 " + QByteArray(status) + "\r\nContent-Length: 4\r\n\r\nbody";
                 row(("status " + QByteArray(status)).constData())

@@ -146,11 +146,63 @@ private slots:
         QTest::newRow("quoted comma in a parameter parts nothing")
             << QByteArray("Transfer-Encoding: chunked;x=\"a, gzip\";y=\"\\\";,b\"\r\n") << Framing::Chunked << qint64(0);
         QTest::newRow("parameters on an earlier coding")
-            << QByteArray("Transfer-Encoding: gzip;q=\"1,chunked\", chunked;x\r\n") << Framing::Chunked << qint64(0);
+            << QByteArray("Transfer-Encoding: gzip;q=\"1,chunked\", chunked;x=y\r\n") << Framing::Chunked << qint64(0);
         QTest::newRow("chunked with a parameter, not last")
             << QByteArray("Transfer-Encoding: chunked;x=1, gzip;y=2\r\n") << Framing::ToClose << qint64(0);
-        QTest::newRow("a parameter named chunked") << QByteArray("Transfer-Encoding: gzip;chunked\r\n")
+        QTest::newRow("a parameter named chunked") << QByteArray("Transfer-Encoding: gzip;chunked=1\r\n")
                                                    << Framing::ToClose << qint64(0);
+        // Quoted values that the grammar allows: blanks, tabs, bytes above
+        // 7F, escaped quotes and backslashes, nothing at all.
+        QTest::newRow("quoted values that stay valid")
+            << QByteArray("Transfer-Encoding: gzip;a=\"x y\tz\";b=\"\";c=\"\xe3\x81\x82\", chunked;d=\"\\\\\\\"\"\r\n")
+            << Framing::Chunked << qint64(0);
+        QTest::newRow("blanks around the equals sign")
+            << QByteArray("Transfer-Encoding: chunked;x = 1\r\n") << Framing::Chunked << qint64(0);
+
+        // A coding list that does not parse leaves the body's end unknown,
+        // whatever Content-Length says.
+        const auto unreadable = [](const char *name, const QByteArray &value) {
+            QTest::newRow(name) << "Transfer-Encoding: " + value + "\r\nContent-Length: 5\r\n" << Framing::BadCoding
+                                << qint64(0);
+        };
+        unreadable("quoted string that never ends", "gzip;x=\"abc, chunked");
+        unreadable("escaped quote in a quoted string that never ends", "gzip;x=\"a\\\",chunked");
+        unreadable("quote inside a token", "gzip;x=a\"b,chunked");
+        unreadable("backslash at the end of a quoted string", "chunked;x=\"a\\");
+        unreadable("NUL after the coding", QByteArray("chunked\0;x=1", 12));
+        unreadable("NUL inside the coding", QByteArray("chun\0ked", 8));
+        unreadable("control byte after the coding", "chunked\x01");
+        unreadable("DEL after the coding", "chunked\x7f;x=1");
+        unreadable("vertical tab after the coding", "chunked\x0b");
+        unreadable("CR inside the value", "chunked\r;x=1");
+        unreadable("control byte in a quoted value", "chunked;x=\"a\x01\"");
+        unreadable("parameter without a coding", ";chunked");
+        unreadable("a lone semicolon", ";");
+        unreadable("quoted coding", "\"chunked\"");
+        unreadable("quoted parameter name", "gzip;\"x,chunked\"");
+        unreadable("quote after a coding", "gzip\"a,chunked\"");
+        unreadable("at sign in a coding", "chunked@;x=1");
+        unreadable("braces in a coding", "chunked{};x=1");
+        unreadable("slash in a coding", "chunked/1.1");
+        unreadable("blank inside a coding", "chun ked");
+        unreadable("parameter without a semicolon", "chunked x=1");
+        unreadable("value on a coding", "chunked=1");
+        unreadable("parameter without a value", "gzip;chunked");
+        unreadable("parameter with an empty value", "chunked;x=");
+        unreadable("parameter without a name", "chunked;=1");
+        unreadable("empty parameter", "chunked;");
+        QTest::newRow("unreadable coding, no length")
+            << QByteArray("Transfer-Encoding: ;x=1\r\n") << Framing::BadCoding << qint64(0);
+        QTest::newRow("unreadable line beside a readable one")
+            << QByteArray("Transfer-Encoding: chunked\r\nTransfer-Encoding: chun ked\r\n") << Framing::BadCoding
+            << qint64(0);
+        // A body chunked twice would be decoded once and kept still framed.
+        unreadable("chunked twice", "chunked, chunked");
+        unreadable("chunked twice, with a parameter", "chunked;x=1, Chunked");
+        unreadable("chunked twice, a coding between", "chunked, gzip, chunked");
+        QTest::newRow("chunked on two lines")
+            << QByteArray("Transfer-Encoding: chunked\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n")
+            << Framing::BadCoding << qint64(0);
         QTest::newRow("folded coding is no field")
             << QByteArray("X-Note: a\r\n Transfer-Encoding: chunked\r\nContent-Length: 5\r\n") << Framing::ByLength
             << qint64(5);
