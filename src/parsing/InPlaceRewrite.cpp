@@ -322,15 +322,16 @@ void rewriteUtf16(Rewriter &r)
 }
 
 // ISO-2022-JP: escape sequences switch between ASCII, JIS-Roman, half-width
-// kana and the two-byte sets; the replacements apply in JIS X 0208 (and its
-// JIS X 0213 supersets), references in the single-byte Latin sets. Every line
-// ends in ASCII: a CR or LF returns to it from any set but JIS-Roman, as the
-// decoder reads it, so the next line is read in ASCII even when no escape
-// sequence says so. An escape sequence is no character: one that keeps the
-// characters of interest where they were (ASCII and JIS-Roman for the
-// characters of a reference, the two spellings of the two-byte set for
-// "［＃") does not part them, so the rewrite reads across it as the decoded
-// text reads.
+// kana and JIS X 0208; the replacements apply in JIS X 0208, references in
+// the single-byte Latin sets. Every line ends in ASCII: a CR or LF returns to
+// it from any set but JIS-Roman, as the decoder reads it, so the next line is
+// read in ASCII even when no escape sequence says so; but a CR or LF that the
+// decoder takes as the second byte of a two-byte character that is none ends
+// no line. An escape sequence is
+// no character: one that keeps the characters of interest where they were
+// (ASCII and JIS-Roman for the characters of a reference, the spellings of
+// JIS X 0208 for "［＃") does not part them, so the rewrite reads across it as
+// the decoded text reads.
 class Iso2022JpRewrite
 {
 public:
@@ -342,21 +343,19 @@ public:
         while (i < m_n) {
             const unsigned char b = m_in[i];
             if (b == kEsc) {
-                Mode next = m_mode;
-                if (const qsizetype len = designation(i, next)) {
-                    designate(i, len, next);
-                    i += len;
-                } else {
-                    ++i;
-                }
+                const Escape e = escape(i);
+                if (e.designates)
+                    designate(i, e.length, e.mode);
+                m_loneEscape = e.length == 1 ? i : -1;
+                i += e.length;
             } else if (b == '\r' || b == '\n') {
                 if (m_mode != Mode::Roman)
                     m_mode = Mode::Ascii;
                 ++i;
             } else if (m_mode == Mode::Ascii || m_mode == Mode::Roman) {
                 i = b == '&' ? reference(i) : i + 1;
-            } else if ((m_mode == Mode::Kanji || m_mode == Mode::OtherDouble) && isDoubleByte(i)) {
-                i = m_mode == Mode::Kanji ? kanji(i) : i + 2;
+            } else if (m_mode == Mode::Kanji) {
+                i = isDoubleByte(i) ? kanji(i) : i + notACharacter(i);
             } else {
                 ++i;
             }
@@ -364,7 +363,15 @@ public:
     }
 
 private:
-    enum class Mode { Ascii, Roman, Opaque, Kanji, OtherDouble };
+    enum class Mode { Ascii, Roman, Kana, Kanji };
+
+    // An escape sequence as the decoder reads it.
+    struct Escape
+    {
+        qsizetype length = 1;
+        bool designates = false; // selects `mode`
+        Mode mode = Mode::Ascii;
+    };
 
     bool at(qsizetype pos, const char *bytes) const
     {
@@ -372,49 +379,82 @@ private:
         return pos + len <= m_n && memcmp(m_in + pos, bytes, size_t(len)) == 0;
     }
 
-    // Length of a designation at pos and the mode it selects; 0: none known.
-    qsizetype designation(qsizetype pos, Mode &mode) const
+    // The escape sequence at pos, an ESC. The decoder selects a set for the
+    // designations of ISO-2022-JP (ESC ( H and ESC & @ among them). It reads
+    // the designations it knows from its other variants and from ISO-2022-CN
+    // and -KR whole, as one error that leaves the set as it was. Any other
+    // ESC is an error by itself, and what follows it is read as characters
+    // in the set in force: so a CR, an LF or another ESC never ends an
+    // escape sequence.
+    Escape escape(qsizetype pos) const
     {
-        if (at(pos, "\x1b(B")) { mode = Mode::Ascii; return 3; }
-        // The decoder reads ESC ( H as JIS-Roman as well.
-        if (at(pos, "\x1b(J") || at(pos, "\x1b(H")) { mode = Mode::Roman; return 3; }
-        if (at(pos, "\x1b(I")) { mode = Mode::Opaque; return 3; }
-        if (at(pos, "\x1b$@") || at(pos, "\x1b$B")) { mode = Mode::Kanji; return 3; }
-        if (at(pos, "\x1b$(O") || at(pos, "\x1b$(Q")) { mode = Mode::Kanji; return 4; }
-        if (at(pos, "\x1b$(")) { mode = Mode::OtherDouble; return pos + 3 < m_n ? 4 : 0; }
-        if (at(pos, "\x1b$")) { mode = Mode::OtherDouble; return pos + 2 < m_n ? 3 : 0; }
-        if (at(pos, "\x1b(")) { mode = Mode::Opaque; return pos + 2 < m_n ? 3 : 0; }
-        return 0;
+        struct Designation
+        {
+            const char *bytes;
+            Mode mode;
+        };
+        static const Designation accepted[] = {
+            {"\x1b(B", Mode::Ascii}, {"\x1b(J", Mode::Roman}, {"\x1b(H", Mode::Roman}, {"\x1b(I", Mode::Kana},
+            {"\x1b$@", Mode::Kanji}, {"\x1b$B", Mode::Kanji}, {"\x1b&@", Mode::Kanji}};
+        static const char *const refused[] = {
+            "\x1bO",    "\x1b$A",   "\x1b%B",   "\x1b(@",   "\x1b(A",   "\x1b(C",   "\x1b(D",   "\x1b(E",
+            "\x1b(F",   "\x1b(G",   "\x1b(K",   "\x1b(R",   "\x1b.A",   "\x1b.F",   "\x1b$(@",  "\x1b$(A",
+            "\x1b$(B",  "\x1b$(C",  "\x1b$(D",  "\x1b$(E",  "\x1b$(G",  "\x1b$(H",  "\x1b$(I",  "\x1b$(J",
+            "\x1b$(K",  "\x1b$(L",  "\x1b$(M",  "\x1b$)A",  "\x1b$)C",  "\x1b$)E",  "\x1b$)G",  "\x1b$*H",
+            "\x1b$+I",  "\x1b$+J",  "\x1b$+K",  "\x1b$+L",  "\x1b$+M",  "\x1b%/@",  "\x1b%/A",  "\x1b%/C",
+            "\x1b%/D",  "\x1b%/E",  "\x1b%/F"};
+        for (const Designation &d : accepted)
+            if (at(pos, d.bytes))
+                return {3, true, d.mode};
+        for (const char *bytes : refused)
+            if (at(pos, bytes))
+                return {qsizetype(strlen(bytes)), false, m_mode};
+        return {};
     }
 
     // Length of a designation at pos that selects one of the modes given, else 0.
     qsizetype designationOf(qsizetype pos, Mode first, Mode second, Mode &mode) const
     {
-        Mode next = m_mode;
-        const qsizetype len = designation(pos, next);
-        if (!len || (next != first && next != second))
+        if (pos >= m_n || m_in[pos] != kEsc)
             return 0;
-        mode = next;
-        return len;
+        const Escape e = escape(pos);
+        if (!e.designates || (e.mode != first && e.mode != second))
+            return 0;
+        mode = e.mode;
+        return e.length;
     }
 
-    bool startsDesignation(qsizetype pos) const
-    {
-        Mode ignored;
-        return designation(pos, ignored) != 0;
-    }
+    bool startsDesignation(qsizetype pos) const { return pos < m_n && m_in[pos] == kEsc && escape(pos).designates; }
 
     bool isLineEnd(qsizetype pos) const { return pos < m_n && (m_in[pos] == '\r' || m_in[pos] == '\n'); }
 
+    static bool isGraphic(unsigned char c) { return c >= 0x21 && c <= 0x7E; }
+
     bool isDoubleByte(qsizetype pos) const
     {
-        const auto graphic = [](unsigned char c) { return c >= 0x21 && c <= 0x7E; };
-        return pos + 1 < m_n && graphic(m_in[pos]) && graphic(m_in[pos + 1]);
+        return pos + 1 < m_n && isGraphic(m_in[pos]) && isGraphic(m_in[pos + 1]);
+    }
+
+    // How many bytes the decoder reads as one error in a two-byte set where
+    // the bytes at pos make no character: the first alone when it is SO or
+    // SI, when nothing, an ESC, SO or SI follows, or when only the second is
+    // a graphic byte (it may start a character); else both, whatever the
+    // second is. A CR or an LF taken so ends no line.
+    qsizetype notACharacter(qsizetype pos) const
+    {
+        const auto shift = [](unsigned char c) { return c == 0x0E || c == 0x0F; };
+        if (pos + 1 >= m_n || shift(m_in[pos]))
+            return 1;
+        const unsigned char next = m_in[pos + 1];
+        if (next == kEsc || shift(next) || (!isGraphic(m_in[pos]) && isGraphic(next)))
+            return 1;
+        return 2;
     }
 
     void designate(qsizetype pos, qsizetype len, Mode mode)
     {
         m_mode = mode;
+        m_loneEscape = -1;
         m_lastDesignationStart = pos;
         m_lastDesignationEnd = pos + len;
         if (mode == Mode::Kanji)
@@ -430,12 +470,13 @@ private:
         const Mode startMode = m_mode;
         const qsizetype designationBeforeStart = m_lastDesignationStart;
         const qsizetype designationBeforeEnd = m_lastDesignationEnd;
+        const qsizetype loneEscape = m_loneEscape;
         QByteArray &ascii = m_referenceChars;
         ascii.clear();
         qsizetype end = from;
         while (end < m_n) {
             Mode next;
-            const qsizetype len = m_in[end] == kEsc ? designationOf(end, Mode::Ascii, Mode::Roman, next) : 0;
+            const qsizetype len = designationOf(end, Mode::Ascii, Mode::Roman, next);
             if (len && end + len < m_n && kReferenceChars[m_in[end + len]]) {
                 designate(end, len, next);
                 end += len;
@@ -462,6 +503,14 @@ private:
             && (shifts || text.contains('\\') || text.contains('~'))) {
             text.prepend("\x1b(B");
             textEnd = Mode::Ascii;
+        }
+        // An ESC the decoder read as an error by itself, a byte or three
+        // before, would read decoded text after it as the rest of an escape
+        // sequence ("&#66;" after ESC "(" as ESC ( B): the text then designates
+        // its set first, which keeps that ESC an error of its own.
+        if (!text.startsWith(char(kEsc)) && loneEscape >= 0 && from - loneEscape <= 3) {
+            text.prepend(startMode == Mode::Roman ? "\x1b(J" : "\x1b(B");
+            textEnd = startMode;
         }
         // What follows is read in the mode the stretch ended in.
         if (textEnd != m_mode) {
@@ -494,10 +543,12 @@ private:
         }
         if (t != 0x4E)
             return i + 2;
+        // Across one designation only: the decoder reads a second one right
+        // after it as an error between the two characters.
         qsizetype sharp = i + 2;
         qsizetype lastStart = -1;
         Mode next;
-        while (const qsizetype len = designationOf(sharp, Mode::Kanji, Mode::Kanji, next)) {
+        if (const qsizetype len = designationOf(sharp, Mode::Kanji, Mode::Kanji, next)) {
             lastStart = sharp;
             sharp += len;
         }
@@ -524,6 +575,7 @@ private:
     QByteArray m_referenceChars; // of the reference being read, kept for its capacity
     qsizetype m_lastDesignationStart = -1;
     qsizetype m_lastDesignationEnd = -1;
+    qsizetype m_loneEscape = -1; // an ESC read as an error by itself, with no escape after it yet
 };
 
 } // namespace

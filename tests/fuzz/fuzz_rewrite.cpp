@@ -5,7 +5,8 @@
 //   Raw mode: the rest is the file as received. A file that decodes cleanly
 //   still decodes cleanly after the rewrite and, when the code can write
 //   every character it reads, reads as the same rewrite done on its decoded
-//   text (below); in UTF-16LE an odd last byte stays where it was.
+//   text (below); in ISO-2022-JP so does a file that does not, replacement
+//   characters included; in UTF-16LE an odd last byte stays where it was.
 //   Text mode: the rest is UTF-8 text; the characters the code can hold are
 //   written in the code, and the rewrite of those bytes must read back as the
 //   same rewrite done on the decoded text: "《" "》" to "≪" "≫", "［＃" to
@@ -49,8 +50,10 @@ QString model(QString text, TextCode code)
     text.replace(QStringLiteral("《"), QStringLiteral("≪"));
     text.replace(QStringLiteral("》"), QStringLiteral("≫"));
     text.replace(QStringLiteral("［＃"), QStringLiteral("［#"));
+    // A replacement character stands for bytes the decoder could not read,
+    // which the rewrite leaves as they are.
     return representableText(HTMLEntities::UnescapeHTML(text), code, [](char32_t cp) {
-        return QStringLiteral("&#") + QString::number(cp) + u';';
+        return cp == 0xFFFD ? QString(QChar::ReplacementCharacter) : QStringLiteral("&#") + QString::number(cp) + u';';
     });
 }
 
@@ -60,13 +63,25 @@ void rawMode(const QByteArray &file, TextCode code)
     if (code == TextCode::Utf16LE && file.size() % 2 == 1)
         FUZZ_CHECK(out.size() % 2 == 1 && out.back() == file.back());
     QString before, after;
-    if (decodes(file, code, &before)) {
-        FUZZ_CHECK(decodes(out, code, &after));
-        // The model writes what the code cannot hold as a reference; a
-        // character that only decodes (a one-way mapping) stays as its bytes.
-        if (representableText(before, code, [](char32_t) { return QStringLiteral("?"); }) == before)
-            FUZZ_CHECK(after == model(before, code));
-    }
+    const bool clean = decodes(file, code, &before);
+    const bool cleanAfter = decodes(out, code, &after);
+    // ISO-2022-JP is read escape by escape as the decoder reads it, so even
+    // a file with errors reads after the rewrite as the rewrite of what it
+    // read before, each error where it was.
+    if (!clean && code != TextCode::Iso2022Jp)
+        return;
+    FUZZ_CHECK(cleanAfter == clean);
+    // The model writes what the code cannot hold as a reference; a
+    // character that only decodes (a one-way mapping) stays as its bytes, and
+    // so does a reference to the replacement character, which the model
+    // could not tell from an error.
+    QString readable = before;
+    readable.remove(QChar::ReplacementCharacter);
+    if (representableText(readable, code, [](char32_t) { return QStringLiteral("?"); }) != readable)
+        return;
+    if (HTMLEntities::UnescapeHTML(readable).contains(QChar::ReplacementCharacter))
+        return;
+    FUZZ_CHECK(after == model(before, code));
 }
 
 void textMode(const QByteArray &utf8, TextCode code)

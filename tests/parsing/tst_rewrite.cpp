@@ -133,10 +133,10 @@ private slots:
         // end: never one escape sequence right after another.
         QTest::newRow("jis roman, reference that shifts by itself")
             << jis << QByteArray("\x1b(J&yen;&#092;~") << QByteArray("\x1b(J\\\x1b(B\\\x1b(J~");
-        // At the end of the text "#" ends it in ASCII, with no set designated after it.
         // A line end returns to ASCII by itself: no set is designated before it.
         QTest::newRow("jis annotation at a line end") << jis << hex("1b2442 214e 2174 0d0a 41")
                                                       << hex("1b2442 214e 1b2842 23 0d0a 41");
+        // At the end of the text "#" ends it in ASCII, with no set designated after it.
         QTest::newRow("jis annotation at the end") << jis << hex("1b2442 214e 2174") << hex("1b2442 214e 1b2842 23");
         // No escape sequence right after another, which decoders refuse.
         QTest::newRow("jis no back-to-back escapes") << jis << hex("1b2442 214e 1b2842 26 68656c6c6970 3b 1b2442 2154 1b2842")
@@ -175,8 +175,6 @@ private slots:
         }
         QTest::newRow("reference after a half-width kana line")
             << QByteArray("\x1b(I1\n&amp;") << QStringLiteral("ｱ\n&amp;");
-        QTest::newRow("annotation at the end of a line")
-            << hex("1b2442 214e 2174 0a 41") << QStringLiteral("［＃\nA");
         QTest::newRow("JIS-Roman goes on past the line end")
             << QByteArray("\x1b(Ja\n&#092;~") << QStringLiteral("a\n&#092;‾");
         QTest::newRow("lines that end in ASCII")
@@ -195,6 +193,34 @@ private slots:
             << QByteArray("\x1b(H&lt;\\") << QStringLiteral("&lt;¥");
         QTest::newRow("annotation across a repeated two-byte designation")
             << hex("1b2442 214e 1b2440 2174 3021") << QStringLiteral("［＃亜");
+        QTest::newRow("two designations between are an error, not an annotation")
+            << hex("1b2442 214e 1b2442 1b2442 2174") << QStringLiteral("［\uFFFD＃");
+
+        // Escape sequences the decoder does not take as designations: one it
+        // knows but refuses is one error that changes no set; any other ESC
+        // is an error by itself, and what follows it is read as characters.
+        const QString bad(QChar::ReplacementCharacter);
+        QTest::newRow("unknown designation, then letters")
+            << hex("26736563743b 1b286c 6162") << "&sect;" + bad + "(lab";
+        QTest::newRow("refused designation keeps the two-byte set")
+            << hex("1b2442 214e 2174 1b242844 3021 1b2842") << "［＃" + bad + kanji;
+        QTest::newRow("a line end does not end an escape")
+            << hex("78 1b28 0a 26616d703b") << "x" + bad + "(\n&amp;";
+        QTest::newRow("an ESC does not end an escape")
+            << hex("1b28 1b2842 26616d703b") << bad + "(&amp;";
+        QTest::newRow("JIS X 0213 is no designation here")
+            << hex("1b24284f 2154 2155") << bad + "$(O!T!U";
+        QTest::newRow("ESC O is read whole") << hex("1b4f 26616d703b") << bad + "&amp;";
+        QTest::newRow("ESC & @ designates JIS X 0208") << hex("1b2640 2154 2155 1b2842") << QStringLiteral("《》");
+        QTest::newRow("reference that designates, after a refused designation")
+            << hex("1b2441 26736563743b") << bad + "&sect;";
+        // Decoded text must not complete the escape of an ESC read alone.
+        QTest::newRow("decoded letter after ESC (") << QByteArray("\x1b(&#66;a") << bad + "(&#66;a";
+        QTest::newRow("decoded ampersand after ESC, then @") << QByteArray("\x1b&amp;@") << bad + "&amp;@";
+        QTest::newRow("a line end read with the byte before it ends no line")
+            << hex("1b2442 3021 24 0a 2154") << QStringLiteral("亜") + bad + QStringLiteral("《");
+        QTest::newRow("decoded ampersand after ESC in JIS-Roman")
+            << QByteArray("\x1b(Ja\x1b&amp;@") << "a" + bad + "&amp;@";
     }
 
     void isoReadsAsTheDecoderReads()
@@ -205,12 +231,79 @@ private slots:
         // Stateless: a character cut off at the end is an error too.
         QStringDecoder before(encoderName(jis), QStringConverter::Flag::Stateless);
         QCOMPARE(QString(before.decode(input)), decoded);
-        QVERIFY(!before.hasError());
+        QCOMPARE(before.hasError(), decoded.contains(QChar::ReplacementCharacter));
         const QByteArray output = InPlaceRewrite::rewrite(input, jis);
         QStringDecoder after(encoderName(jis), QStringConverter::Flag::Stateless);
         const QString read = after.decode(output);
-        QVERIFY2(!after.hasError(), output.toHex(' ').constData());
-        QCOMPARE(read, model(decoded));
+        QVERIFY2(read == model(decoded), qPrintable(output.toHex(' ') + " reads " + read));
+        QCOMPARE(after.hasError(), decoded.contains(QChar::ReplacementCharacter));
+    }
+
+    // Every escape sequence of up to four bytes that the decoder knows, its
+    // prefixes, and their neighbours, in each set, before text that the
+    // rewrite changes: the output reads as the rewrite of what the input
+    // reads, replacement characters included.
+    void everyEscapeReadsAsTheDecoderReads()
+    {
+        const TextCode jis = TextCode::Iso2022Jp;
+        QByteArray finals;
+        for (int b = 0x20; b < 0x80; ++b)
+            finals.append(char(b));
+        finals.append("\r\n\x1b\x0e\x80", 5);
+        finals.append('\0');
+        QList<QByteArray> escapes;
+        for (const char b : finals)
+            escapes << QByteArray("\x1b") + b;
+        for (const char *start : {"$", "(", ")", "*", "+", ".", "%", "&"})
+            for (const char b : finals)
+                escapes << "\x1b" + QByteArray(start) + b;
+        for (const char *start : {"$(", "$)", "$*", "$+", "%/"})
+            for (const char b : finals)
+                escapes << "\x1b" + QByteArray(start) + b;
+        // Each set entered with a character after it, so that no escape
+        // follows another straight away.
+        const QList<QByteArray> sets = {"a", "\x1b(Ja", "\x1b(I1", "\x1b$B0!"};
+        const QList<QByteArray> after = {"&#66;x", "&#64;", "&amp;@", "&sect;", "!N!t!T", "\\~"};
+        int compared = 0;
+        for (const QByteArray &set : sets) {
+            for (const QByteArray &escape : escapes) {
+                for (const QByteArray &text : after) {
+                    const QByteArray input = set + escape + text;
+                    QStringDecoder before(encoderName(jis), QStringConverter::Flag::Stateless);
+                    const QString expected = model(before.decode(input));
+                    const QByteArray output = InPlaceRewrite::rewrite(input, jis);
+                    QStringDecoder decoder(encoderName(jis), QStringConverter::Flag::Stateless);
+                    const QString read = decoder.decode(output);
+                    if (read != expected)
+                        QFAIL(qPrintable(input.toHex(' ') + " gives " + output.toHex(' ') + ", which reads " + read
+                                         + " instead of " + expected));
+                    ++compared;
+                }
+            }
+        }
+        QVERIFY(compared > 0);
+    }
+
+    // Every pair of bytes that stands where JIS X 0208 expects a character,
+    // before text that the rewrite changes: the decoder reads some such
+    // pairs as one error, a line end in second place included, and the
+    // rewrite must read them alike.
+    void everyBytePairInTheTwoByteSet()
+    {
+        const TextCode jis = TextCode::Iso2022Jp;
+        for (int first = 0; first < 256; ++first) {
+            for (int second = 0; second < 256; ++second) {
+                const QByteArray input = "\x1b$B0!" + QByteArray(1, char(first)) + char(second) + "&amp;!T";
+                QStringDecoder before(encoderName(jis), QStringConverter::Flag::Stateless);
+                const QString expected = model(before.decode(input));
+                const QByteArray output = InPlaceRewrite::rewrite(input, jis);
+                QStringDecoder decoder(encoderName(jis), QStringConverter::Flag::Stateless);
+                const QString read = decoder.decode(output);
+                if (read != expected)
+                    QFAIL(qPrintable(input.toHex(' ') + " gives " + output.toHex(' ') + ", which reads " + read
+                                     + " instead of " + expected));
+            }
+        }
     }
 
     // Decoding stretch by stretch gives what decoding the whole text gives:
