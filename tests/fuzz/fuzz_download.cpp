@@ -27,7 +27,7 @@
 // size that answer's header announced (Content-Length, or the total of a
 // 206's Content-Range), and a header without Content-Length announces no
 // size, whatever its body holds; nor does a header with a Transfer-Encoding,
-// whatever its Content-Length says.
+// whatever its Content-Length says, and its codings hold no control byte.
 
 #include "filedownload/DownloadSocket.h"
 
@@ -39,15 +39,16 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
-#include <optional>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -159,46 +160,48 @@ quint16 proxyPort()
     return server->serverPort();
 }
 
-// The folder a run works in, empty at its start. Its name is fixed, so that
-// nothing a run covers depends on a random name: the same input covers the
-// same code in every process. A second process fuzzing at the same time
-// finds the name taken (and a link in its place is never followed): it
-// works in a temporary folder of its own.
+// The folder a run works in, empty at its start. Each process makes a
+// folder of its own (mkdtemp: fresh, readable and writable by this user
+// alone) and holds it open at a fixed descriptor; runs reach it through
+// /proc/self/fd/<that descriptor>, a name that is the same in every process
+// and every checkout, so nothing a run covers depends on a random name, and
+// that always leads to the folder this process made, whatever is done to
+// names in the shared temporary folder meanwhile. Nothing is checked there
+// and then used by name.
 class RunFolder
 {
 public:
     RunFolder()
     {
-        static QLockFile lock(QDir::tempPath() + QStringLiteral("/yk-fuzz-download.lock"));
-        static const bool fixed = lock.tryLock(0);
-        const QString fixedPath = QDir::tempPath() + QStringLiteral("/yk-fuzz-download");
-        if (fixed && !QFileInfo(fixedPath).isSymLink()) {
-            m_path = fixedPath;
-            QDir(m_path).removeRecursively();
-            FUZZ_CHECK(QDir().mkpath(m_path));
-        } else {
-            static const bool told = [] {
-                std::fprintf(stderr, "fuzz_download: the fixed folder is taken; working in a temporary "
-                                     "folder, so coverage depends on its random name\n");
-                return true;
-            }();
-            Q_UNUSED(told);
-            m_temporary.emplace();
-            FUZZ_CHECK(m_temporary->isValid());
-            m_path = m_temporary->path();
-        }
+        static const QString root = privateRoot();
+        m_path = root + QStringLiteral("/run");
+        QDir(m_path).removeRecursively();
+        FUZZ_CHECK(QDir(root).mkdir(QStringLiteral("run")));
     }
-    ~RunFolder()
-    {
-        if (!m_temporary && !QFileInfo(m_path).isSymLink())
-            QDir(m_path).removeRecursively();
-    }
+    ~RunFolder() { QDir(m_path).removeRecursively(); }
     QString path() const { return m_path; }
     QString filePath(const QString &name) const { return m_path + u'/' + name; }
 
 private:
+    static constexpr int Descriptor = 987;
+
+    static QString privateRoot()
+    {
+        // The folder goes when the process ends normally; one left by a
+        // crash holds at most the files of the input that crashed.
+        static QTemporaryDir made(QDir::tempPath() + QStringLiteral("/yk-fuzz-download-XXXXXX"));
+        FUZZ_CHECK(made.isValid());
+        const int opened = ::open(QFile::encodeName(made.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        FUZZ_CHECK(opened >= 0);
+        // The fixed descriptor must be free: taking it from someone else
+        // would close their file.
+        FUZZ_CHECK(::fcntl(Descriptor, F_GETFD) == -1 && errno == EBADF);
+        FUZZ_CHECK(::dup3(opened, Descriptor, O_CLOEXEC) == Descriptor);
+        ::close(opened);
+        return QStringLiteral("/proc/self/fd/%1").arg(Descriptor);
+    }
+
     QString m_path;
-    std::optional<QTemporaryDir> m_temporary;
 };
 
 QMap<QString, QByteArray> filesBelow(const QString &folder)
@@ -373,6 +376,10 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
         FUZZ_CHECK(header.ended);
         if (!header.values("transfer-encoding").isEmpty()) {
             FUZZ_CHECK(announced == -1);
+            // A coding list with a control byte in it cannot be read.
+            for (const QByteArray &value : header.values("transfer-encoding"))
+                for (const char c : value)
+                    FUZZ_CHECK(c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F));
         } else {
             const QList<QByteArray> lengths = header.values("content-length");
             const QByteArray range = header.values("content-range").value(0);

@@ -1,7 +1,8 @@
 // The name sanitiser: whatever a page, an API answer or a template puts into
 // a name, the result is one path component that stays inside its folder.
 //
-// Input: a name (UTF-8); after a zero byte, a path to test with isInside;
+// Input: a name (UTF-8); after a zero byte, a path to test with isInside
+// (a relative one taken against the folder);
 // after another, a file-name template. The name also stands for the title,
 // the writer and the part title of an episode file named by every naming
 // type, and that file name must be one component inside the folder too,
@@ -70,8 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArray rest = input.mid(zero + 1);
         const qsizetype second = rest.indexOf('\0');
         const QString path = QString::fromUtf8(second < 0 ? rest : rest.left(second));
-        if (SafeName::isInside(folder, path))
-            FUZZ_CHECK(QDir::cleanPath(path).startsWith(folder + u'/'));
+        // A relative path is taken against the folder, never against the
+        // working folder, which differs from checkout to checkout.
+        const QString resolved = QDir(folder).filePath(path);
+        if (SafeName::isInside(folder, resolved))
+            FUZZ_CHECK(QDir::cleanPath(resolved).startsWith(folder + u'/'));
 
         FileNames::Inputs in;
         in.ncode = name.left(8);

@@ -45,9 +45,12 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 // Each target under a name of its own, in a namespace of its own.
