@@ -506,7 +506,7 @@ private:
         }
         // An ESC the decoder read as an error by itself, a byte or three
         // before, would read decoded text after it as the rest of an escape
-        // sequence ("&#66;" after ESC "(" as ESC ( B): the text then designates
+        // sequence ("&#066;" after ESC "(" as ESC ( B): the text then designates
         // its set first, which keeps that ESC an error of its own.
         if (!text.startsWith(char(kEsc)) && loneEscape >= 0 && from - loneEscape <= 3) {
             text.prepend(startMode == Mode::Roman ? "\x1b(J" : "\x1b(B");

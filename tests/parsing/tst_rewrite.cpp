@@ -215,7 +215,7 @@ private slots:
         QTest::newRow("reference that designates, after a refused designation")
             << hex("1b2441 26736563743b") << bad + "&sect;";
         // Decoded text must not complete the escape of an ESC read alone.
-        QTest::newRow("decoded letter after ESC (") << QByteArray("\x1b(&#66;a") << bad + "(&#66;a";
+        QTest::newRow("decoded letter after ESC (") << QByteArray("\x1b(&#066;a") << bad + "(&#066;a";
         QTest::newRow("decoded ampersand after ESC, then @") << QByteArray("\x1b&amp;@") << bad + "&amp;@";
         QTest::newRow("a line end read with the byte before it ends no line")
             << hex("1b2442 3021 24 0a 2154") << QStringLiteral("亜") + bad + QStringLiteral("《");
@@ -263,7 +263,7 @@ private slots:
         // Each set entered with a character after it, so that no escape
         // follows another straight away.
         const QList<QByteArray> sets = {"a", "\x1b(Ja", "\x1b(I1", "\x1b$B0!"};
-        const QList<QByteArray> after = {"&#66;x", "&#64;", "&amp;@", "&sect;", "!N!t!T", "\\~"};
+        const QList<QByteArray> after = {"&#066;x", "&#064;", "&amp;@", "&sect;", "!N!t!T", "\\~"};
         int compared = 0;
         for (const QByteArray &set : sets) {
             for (const QByteArray &escape : escapes) {
