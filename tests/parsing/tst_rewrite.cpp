@@ -38,6 +38,21 @@ QString model(QString text)
     return HTMLEntities::UnescapeHTML(text);
 }
 
+// Empty when the rewrite of ISO-2022-JP bytes reads as the rewrite of what
+// the bytes read, replacement characters included; else what went wrong.
+QString isoMisreading(const QByteArray &input)
+{
+    const char *name = encoderName(TextCode::Iso2022Jp);
+    QStringDecoder before(name, QStringConverter::Flag::Stateless);
+    const QString expected = model(before.decode(input));
+    const QByteArray output = InPlaceRewrite::rewrite(input, TextCode::Iso2022Jp);
+    QStringDecoder after(name, QStringConverter::Flag::Stateless);
+    const QString read = after.decode(output);
+    if (read == expected)
+        return QString();
+    return input.toHex(' ') + " gives " + output.toHex(' ') + ", which reads " + read + " instead of " + expected;
+}
+
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -245,7 +260,6 @@ private slots:
     // reads, replacement characters included.
     void everyEscapeReadsAsTheDecoderReads()
     {
-        const TextCode jis = TextCode::Iso2022Jp;
         QByteArray finals;
         for (int b = 0x20; b < 0x80; ++b)
             finals.append(char(b));
@@ -268,15 +282,9 @@ private slots:
         for (const QByteArray &set : sets) {
             for (const QByteArray &escape : escapes) {
                 for (const QByteArray &text : after) {
-                    const QByteArray input = set + escape + text;
-                    QStringDecoder before(encoderName(jis), QStringConverter::Flag::Stateless);
-                    const QString expected = model(before.decode(input));
-                    const QByteArray output = InPlaceRewrite::rewrite(input, jis);
-                    QStringDecoder decoder(encoderName(jis), QStringConverter::Flag::Stateless);
-                    const QString read = decoder.decode(output);
-                    if (read != expected)
-                        QFAIL(qPrintable(input.toHex(' ') + " gives " + output.toHex(' ') + ", which reads " + read
-                                         + " instead of " + expected));
+                    const QString wrong = isoMisreading(set + escape + text);
+                    if (!wrong.isEmpty())
+                        QFAIL(qPrintable(wrong));
                     ++compared;
                 }
             }
@@ -290,18 +298,11 @@ private slots:
     // rewrite must read them alike.
     void everyBytePairInTheTwoByteSet()
     {
-        const TextCode jis = TextCode::Iso2022Jp;
         for (int first = 0; first < 256; ++first) {
             for (int second = 0; second < 256; ++second) {
-                const QByteArray input = "\x1b$B0!" + QByteArray(1, char(first)) + char(second) + "&amp;!T";
-                QStringDecoder before(encoderName(jis), QStringConverter::Flag::Stateless);
-                const QString expected = model(before.decode(input));
-                const QByteArray output = InPlaceRewrite::rewrite(input, jis);
-                QStringDecoder decoder(encoderName(jis), QStringConverter::Flag::Stateless);
-                const QString read = decoder.decode(output);
-                if (read != expected)
-                    QFAIL(qPrintable(input.toHex(' ') + " gives " + output.toHex(' ') + ", which reads " + read
-                                     + " instead of " + expected));
+                const QString wrong = isoMisreading("\x1b$B0!" + QByteArray(1, char(first)) + char(second) + "&amp;!T");
+                if (!wrong.isEmpty())
+                    QFAIL(qPrintable(wrong));
             }
         }
     }
