@@ -327,11 +327,10 @@ void rewriteUtf16(Rewriter &r)
 // it from any set but JIS-Roman, as the decoder reads it, so the next line is
 // read in ASCII even when no escape sequence says so; but a CR or LF that the
 // decoder takes as the second byte of a two-byte character that is none ends
-// no line. An escape sequence is
-// no character: one that keeps the characters of interest where they were
-// (ASCII and JIS-Roman for the characters of a reference, the spellings of
-// JIS X 0208 for "［＃") does not part them, so the rewrite reads across it as
-// the decoded text reads.
+// no line. An escape sequence is no character: one that keeps the characters
+// of interest where they were (ASCII and JIS-Roman for the characters of a
+// reference, the spellings of JIS X 0208 for "［＃") does not part them, so
+// the rewrite reads across it as the decoded text reads.
 class Iso2022JpRewrite
 {
 public:

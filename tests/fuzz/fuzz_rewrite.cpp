@@ -44,16 +44,17 @@ bool encodes(const QString &text, TextCode code, QByteArray *bytes)
     return !encoder.hasError();
 }
 
-// The rewrite done on decoded text.
-QString model(QString text, TextCode code)
+// The rewrite done on decoded text. With errors, a replacement character
+// stands for bytes the decoder could not read, which the rewrite leaves as
+// they are.
+QString model(QString text, TextCode code, bool errors = false)
 {
     text.replace(QStringLiteral("《"), QStringLiteral("≪"));
     text.replace(QStringLiteral("》"), QStringLiteral("≫"));
     text.replace(QStringLiteral("［＃"), QStringLiteral("［#"));
-    // A replacement character stands for bytes the decoder could not read,
-    // which the rewrite leaves as they are.
-    return representableText(HTMLEntities::UnescapeHTML(text), code, [](char32_t cp) {
-        return cp == 0xFFFD ? QString(QChar::ReplacementCharacter) : QStringLiteral("&#") + QString::number(cp) + u';';
+    return representableText(HTMLEntities::UnescapeHTML(text), code, [errors](char32_t cp) {
+        return errors && cp == 0xFFFD ? QString(QChar::ReplacementCharacter)
+                                      : QStringLiteral("&#") + QString::number(cp) + u';';
     });
 }
 
@@ -72,16 +73,17 @@ void rawMode(const QByteArray &file, TextCode code)
         return;
     FUZZ_CHECK(cleanAfter == clean);
     // The model writes what the code cannot hold as a reference; a
-    // character that only decodes (a one-way mapping) stays as its bytes, and
-    // so does a reference to the replacement character, which the model
-    // could not tell from an error.
+    // character that only decodes (a one-way mapping) stays as its bytes. In
+    // a file with errors, a reference to the replacement character is left
+    // out too: the model could not tell it from an error.
     QString readable = before;
-    readable.remove(QChar::ReplacementCharacter);
+    if (!clean)
+        readable.remove(QChar::ReplacementCharacter);
     if (representableText(readable, code, [](char32_t) { return QStringLiteral("?"); }) != readable)
         return;
-    if (HTMLEntities::UnescapeHTML(readable).contains(QChar::ReplacementCharacter))
+    if (!clean && HTMLEntities::UnescapeHTML(readable).contains(QChar::ReplacementCharacter))
         return;
-    FUZZ_CHECK(after == model(before, code));
+    FUZZ_CHECK(after == model(before, code, !clean));
 }
 
 void textMode(const QByteArray &utf8, TextCode code)

@@ -216,6 +216,7 @@ private slots:
         QTest::newRow("certificate not trusted") << "untrusted" << "サーバーの証明書を信頼できません";
         QTest::newRow("no login cookie") << "wrong password"
                                          << "応答にログインのクッキーがありません（ID とパスワードを確認してください）";
+        QTest::newRow("unreadable framing") << "chunked twice" << "Transfer-Encoding不正（本文の終わりが読めません）";
     }
     void failedLoginSaysWhy()
     {
@@ -226,6 +227,7 @@ private slots:
         site.useAsHosts();
         site.addNovel(FakeSite::sampleNovel(QStringLiteral("n0001aa"), 501, 1));
         TestServer untrusted;
+        TestServer framing;
         Hosts hosts = Hosts::current();
         if (failure == QLatin1String("refused")) {
             QTcpServer closed;
@@ -236,6 +238,12 @@ private slots:
             QVERIFY(!other.isNull());
             QVERIFY(untrusted.listenTls(other));
             hosts.login = untrusted.hostPort();
+        } else if (failure == QLatin1String("chunked twice")) {
+            QVERIFY(framing.listenTls(site.certificate()));
+            framing.setHandler([](const QByteArray &) {
+                return TestServer::Reply{{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\n\r\n0\r\n\r\n"}};
+            });
+            hosts.login = framing.hostPort();
         }
         Hosts::set(hosts);
         Pref->UserID = site.loginId;
