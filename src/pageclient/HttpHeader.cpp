@@ -194,10 +194,12 @@ Head::Framing Head::framing(qint64 *length) const
             return Framing::BadCoding;
     }
     if (coded) {
-        // A body chunked twice would be decoded once and kept still framed.
-        if (names.count("chunked") > 1)
+        // A Transfer-Encoding naming no coding at all tells no more of where
+        // the body ends than one that cannot be read; a body chunked twice
+        // would be decoded once and kept still framed.
+        if (names.isEmpty() || names.count("chunked") > 1)
             return Framing::BadCoding;
-        return !names.isEmpty() && names.last() == "chunked" ? Framing::Chunked : Framing::ToClose;
+        return names.last() == "chunked" ? Framing::Chunked : Framing::ToClose;
     }
     const Length announced = contentLength(length);
     if (announced == Length::Invalid)
@@ -213,7 +215,7 @@ Head::Length Head::contentLength(qint64 *value) const
         if (line.name != "content-length")
             continue;
         for (const QByteArray &member : line.value.split(',')) {
-            const QByteArray digits = member.trimmed();
+            const QByteArray digits = withoutBlanks(member);
             bool ok = false;
             const qint64 number = wholeNumber(digits, &ok);
             if (!ok || (found == Length::Valid && number != *value)) {

@@ -29,9 +29,10 @@ struct Head
     enum class Length { Absent, Valid, Invalid };
     // The body length the Content-Length lines announce: Absent, Valid with
     // its value, or Invalid. Every line, and every member of a list within a
-    // line, must be digits alone and all must agree; anything else (no digit,
-    // trailing bytes, two different numbers, a value too large to hold) makes
-    // the answer unusable.
+    // line, must be digits alone, with blanks (SP, HTAB) at most around them,
+    // and all must agree; anything else (no digit, any other byte, two
+    // different numbers, a value too large to hold) makes the answer
+    // unusable.
     Length contentLength(qint64 *value) const;
 
     // How the body of the answer ends, the one rule both socket clients go
@@ -39,8 +40,9 @@ struct Head
     // Content-Length, which is then not even read. Its lines are read as one
     // list by the HTTP grammar (codings with ";" parameters whose values are
     // tokens or quoted strings, blanks around the separators, empty members):
-    // a line that does not parse, a control byte in it, or "chunked" named
-    // twice gives BadCoding, as nothing then tells where the body ends. It is
+    // a line that does not parse, a control byte in it, lines that name no
+    // coding at all (empty, or nothing but commas), or "chunked" named twice
+    // give BadCoding, as nothing then tells where the body ends. It is
     // Chunked when "chunked" is the last coding ("chunked;x=1" is that
     // coding), and runs to the close otherwise (its bytes are kept as they
     // came; nothing but chunked is decoded). Without one, a valid

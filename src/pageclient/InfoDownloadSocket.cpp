@@ -479,13 +479,11 @@ void InfoDownloadSocket::MP_Header200(const QByteArray &header, int, int status)
     qint64 length = 0;
     const HttpHeader::Head::Framing framing = head.framing(&length);
     // Lengths that disagree or carry more than digits, or a Transfer-Encoding
-    // that cannot be read: nothing tells where the body ends.
-    if (framing == HttpHeader::Head::Framing::BadCoding) {
-        MP_Error(FramingUnreadable, 0);
-        return;
-    }
-    if (framing == HttpHeader::Head::Framing::BadLength) {
-        MP_Error(LengthUnknown, 0);
+    // that cannot be read: nothing tells where the body ends, so none of it
+    // reaches the owner, who might take it for an answer.
+    if (framing == HttpHeader::Head::Framing::BadCoding || framing == HttpHeader::Head::Framing::BadLength) {
+        m_reception.refuseBody();
+        MP_Error(framing == HttpHeader::Head::Framing::BadCoding ? FramingUnreadable : LengthUnknown, 0);
         return;
     }
 

@@ -2,6 +2,7 @@
 
 #include "pageclient/HttpHeader.h"
 
+#include <algorithm>
 #include <limits>
 
 qint64 InfoReception::leadingNumber(const QByteArray &bytes)
@@ -29,6 +30,7 @@ void InfoReception::beginAnswer()
     m_bodyStart = m_answerStart;
     TotalFileSize = 0;
     ChunkCheck = false;
+    m_length = -1;
     m_chunks = ChunkDecoder(ChunkDecoder::Mode::WholeChunks);
     m_pendingBody.clear();
 }
@@ -94,6 +96,9 @@ InfoReception::Step InfoReception::continueBody()
         // The body bytes that came with the header are decoded, not kept raw.
         p_Buffer.truncate(m_bodyStart);
         m_chunks.feed(m_pendingBody, p_Buffer);
+    } else if (m_length >= 0) {
+        // The body ends at its length, however the bytes after it arrived.
+        p_Buffer.truncate(std::min(p_Buffer.size(), m_bodyStart + m_length));
     }
     m_pendingBody.clear();
     step.deliver = deliveryDue();
@@ -107,11 +112,12 @@ InfoReception::Step InfoReception::readBody(const QByteArray &bytes)
     Step step;
     if (!m_keepText)
         return step;
-    if (ChunkCheck) {
+    if (ChunkCheck)
         m_chunks.feed(bytes, p_Buffer);
-    } else {
+    else if (m_length >= 0)
+        p_Buffer += bytes.left(std::max<qint64>(0, m_bodyStart + m_length - p_Buffer.size()));
+    else
         p_Buffer += bytes;
-    }
     step.deliver = deliveryDue();
     if (step.deliver)
         m_phase = Phase::Done;
@@ -125,13 +131,21 @@ void InfoReception::readBodyEnd(const HttpHeader::Head &head)
     const HttpHeader::Head::Framing framing = head.framing(&length);
     ChunkCheck = framing == HttpHeader::Head::Framing::Chunked;
     TotalFileSize = ChunkCheck ? -1 : framing == HttpHeader::Head::Framing::ByLength ? double(length) : 0;
+    m_length = framing == HttpHeader::Head::Framing::ByLength ? length : -1;
+}
+
+void InfoReception::refuseBody()
+{
+    p_Buffer.truncate(m_bodyStart);
+    m_pendingBody.clear();
+    m_phase = Phase::Done;
 }
 
 bool InfoReception::deliveryDue() const
 {
     if (ChunkCheck)
         return m_chunks.done() || p_Buffer.size() + m_chunks.held() > SizeBound;
-    if (TotalFileSize > 0 && double(p_Buffer.size() - m_bodyStart) >= TotalFileSize)
+    if (m_length >= 0 && p_Buffer.size() - m_bodyStart >= m_length)
         return true;
     return p_Buffer.size() > SizeBound;
 }

@@ -13,7 +13,7 @@
 // The text it keeps for the owner always has one shape: every answer of the
 // fetch in order (each redirect or 401 answer's header, then the final
 // answer's status line and header lines as received, then its body), with a
-// chunked body decoded in place. An answer's header is recognised only at the
+// chunked body decoded in place and a body of announced length ending there. An answer's header is recognised only at the
 // start of that answer, never inside a body.
 class InfoReception
 {
@@ -46,6 +46,10 @@ public:
     Step feed(const QByteArray &packet, bool keepText);
     // Reads the body bytes that came with the header just reported.
     Step continueBody();
+    // The answer just reported is refused (its body's end cannot be told):
+    // the text keeps its header and loses every body byte received, and
+    // nothing more is read.
+    void refuseBody();
 
     // The text as it stands: what the owner receives.
     const QByteArray &text() const { return p_Buffer; }
@@ -73,6 +77,7 @@ private:
     QByteArray HeaderSoce;      // latest header
     double TotalFileSize = 0;
     bool ChunkCheck = false;
+    qint64 m_length = -1;       // the length that frames the body; -1: none
     ChunkDecoder m_chunks{ChunkDecoder::Mode::WholeChunks};
 
     Phase m_phase = Phase::AwaitHeader;

@@ -58,6 +58,12 @@ QList<Case> cases()
         {"Content-Length list", "HTTP/1.1 200 OK\r\nContent-Length: 5, 10\r\n\r\nhelloworld", {"DownloadError 0"}, {}},
         {"Content-Length with trailing bytes", "HTTP/1.1 200 OK\r\nContent-Length: 6badness\r\n\r\nhelloworld",
          {"DownloadError 0"}, {}},
+        {"vertical tab after the length", "HTTP/1.1 200 OK\r\nContent-Length: 5\x0b\r\n\r\nhelloworld",
+         {"DownloadError 0"}, {}},
+        {"CR before the length's line end", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\r\n\r\nhelloworld",
+         {"DownloadError 0"}, {}},
+        {"body longer than its length", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhelloWORLD",
+         {"I_DownloadStart 5 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
         {"equal repeated Content-Length",
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\ncontent-length: 5\r\n\r\nhello",
          {"I_DownloadStart 5 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
@@ -103,11 +109,24 @@ QList<Case> cases()
          {}},
         {"control byte in the coding, LF-only header",
          "HTTP/1.1 200 OK\nTransfer-Encoding: chunked\x7f;x=1\n\n" + HelloChunks, {"DownloadError 18"}, {}},
+        {"DEL in a quoted parameter",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked;x=\"a\x7f\"\r\nContent-Length: 5\r\n\r\nhelloWORLD",
+         {"DownloadError 18"}, {}},
         {"chunked twice", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n"
                           "f\r\n" + HelloChunks + "\r\n0\r\n\r\n", {"DownloadError 18"}, {}},
         {"206 with an unreadable coding",
          "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 0-49/50\r\nContent-Length: 50\r\n"
          "Transfer-Encoding: chunked;x=\"a\r\n\r\n" + Fifty, {"DownloadError 18"}, {}},
+        // So does one that names no coding at all, unless another line names
+        // chunked.
+        {"empty coding beside a length, half the body",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\nContent-Length: 100\r\n\r\n" + Fifty, {"DownloadError 18"}, {}},
+        {"a lone comma as the coding, LF-only header",
+         "HTTP/1.1 200 OK\nTransfer-Encoding: ,\nContent-Length: 100\n\n" + Fifty, {"DownloadError 18"}, {}},
+        {"empty coding beside chunked: decoded",
+         "HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\nContent-Length: 50\r\nTransfer-Encoding: chunked\r\n\r\n"
+             + HelloChunks,
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
         {"unusable length beside a coding is not read",
          "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip\r\nContent-Length: 6badness\r\n\r\n" + Hundred,
          {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 100", "Error"}, Hundred},

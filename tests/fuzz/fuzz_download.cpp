@@ -27,7 +27,9 @@
 // size that answer's header announced (Content-Length, or the total of a
 // 206's Content-Range), and a header without Content-Length announces no
 // size, whatever its body holds; nor does a header with a Transfer-Encoding,
-// whatever its Content-Length says, and its codings hold no control byte.
+// whatever its Content-Length says, and its codings hold no control byte and
+// name at least one coding; every member of a Content-Length that framed a
+// complete file is digits with blanks at most around them.
 
 #include "filedownload/DownloadSocket.h"
 
@@ -42,13 +44,9 @@
 #include <QMap>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
-#include <cerrno>
 #include <cstdint>
-
-#include <fcntl.h>
-#include <unistd.h>
+#include <cstdlib>
 
 namespace {
 
@@ -86,9 +84,10 @@ struct Client : DownloadSocket
     }
 };
 
-// The header lines of an answer read plainly: lower-case name and trimmed
-// value of every line up to the first empty one; a folded line is no field
-// of its own but goes on with the value before it.
+// The header lines of an answer read plainly: lower-case name and value of
+// every line up to the first empty one, each without the blanks (space and
+// tab) at its ends, and nothing else taken off; a folded line is no field of
+// its own but goes on with the value before it.
 struct PlainHeader
 {
     bool ended = false;
@@ -104,6 +103,17 @@ struct PlainHeader
         return found;
     }
 };
+
+QByteArray withoutBlanks(const QByteArray &text)
+{
+    qsizetype from = 0;
+    qsizetype to = text.size();
+    while (from < to && (text.at(from) == ' ' || text.at(from) == '\t'))
+        ++from;
+    while (to > from && (text.at(to - 1) == ' ' || text.at(to - 1) == '\t'))
+        --to;
+    return text.mid(from, to - from);
+}
 
 PlainHeader readPlainHeader(const QByteArray &answer)
 {
@@ -122,14 +132,14 @@ PlainHeader readPlainHeader(const QByteArray &answer)
             // A folded line goes on with the value of the field just before it.
             if (continuable) {
                 QByteArray &value = header.fields.last().second;
-                value = (value + ' ' + line.trimmed()).trimmed();
+                value = withoutBlanks(value + ' ' + withoutBlanks(line));
             }
             continue;
         }
         const qsizetype colon = line.indexOf(':');
         continuable = colon > 0;
         if (continuable)
-            header.fields.append({line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed()});
+            header.fields.append({withoutBlanks(line.left(colon)).toLower(), withoutBlanks(line.mid(colon + 1))});
     }
     return header;
 }
@@ -160,14 +170,9 @@ quint16 proxyPort()
     return server->serverPort();
 }
 
-// The folder a run works in, empty at its start. Each process makes a
-// folder of its own (mkdtemp: fresh, readable and writable by this user
-// alone) and holds it open at a fixed descriptor; runs reach it through
-// /proc/self/fd/<that descriptor>, a name that is the same in every process
-// and every checkout, so nothing a run covers depends on a random name, and
-// that always leads to the folder this process made, whatever is done to
-// names in the shared temporary folder meanwhile. Nothing is checked there
-// and then used by name.
+// The folder a run works in, empty at its start: "run" inside a folder that
+// this process made for itself (mkdtemp: fresh, readable and writable by
+// this user alone), so no other process or run shares it.
 class RunFolder
 {
 public:
@@ -183,22 +188,15 @@ public:
     QString filePath(const QString &name) const { return m_path + u'/' + name; }
 
 private:
-    static constexpr int Descriptor = 987;
-
     static QString privateRoot()
     {
+        QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/yk-fuzz-download-XXXXXX"));
+        FUZZ_CHECK(::mkdtemp(name.data()) != nullptr);
+        static const QString made = QFile::decodeName(name);
         // The folder goes when the process ends normally; one left by a
         // crash holds at most the files of the input that crashed.
-        static QTemporaryDir made(QDir::tempPath() + QStringLiteral("/yk-fuzz-download-XXXXXX"));
-        FUZZ_CHECK(made.isValid());
-        const int opened = ::open(QFile::encodeName(made.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        FUZZ_CHECK(opened >= 0);
-        // The fixed descriptor must be free: taking it from someone else
-        // would close their file.
-        FUZZ_CHECK(::fcntl(Descriptor, F_GETFD) == -1 && errno == EBADF);
-        FUZZ_CHECK(::dup3(opened, Descriptor, O_CLOEXEC) == Descriptor);
-        ::close(opened);
-        return QStringLiteral("/proc/self/fd/%1").arg(Descriptor);
+        std::atexit([] { QDir(made).removeRecursively(); });
+        return made;
     }
 
     QString m_path;
@@ -376,10 +374,15 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
         FUZZ_CHECK(header.ended);
         if (!header.values("transfer-encoding").isEmpty()) {
             FUZZ_CHECK(announced == -1);
-            // A coding list with a control byte in it cannot be read.
+            // A coding list with a control byte in it cannot be read, nor
+            // one that names no coding.
+            bool named = false;
             for (const QByteArray &value : header.values("transfer-encoding"))
-                for (const char c : value)
+                for (const char c : value) {
                     FUZZ_CHECK(c == '\t' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7F));
+                    named = named || (c != ' ' && c != '\t' && c != ',');
+                }
+            FUZZ_CHECK(named);
         } else {
             const QList<QByteArray> lengths = header.values("content-length");
             const QByteArray range = header.values("content-range").value(0);
@@ -389,7 +392,16 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
             else if (lengths.isEmpty())
                 FUZZ_CHECK(announced == -1);
             else
-                FUZZ_CHECK(saved == lengths.first().split(',').first().trimmed().toDouble());
+                FUZZ_CHECK(saved == withoutBlanks(lengths.first().split(',').first()).toDouble());
+            // Every member of every length is digits, with blanks at most
+            // around them.
+            for (const QByteArray &length : lengths)
+                for (const QByteArray &member : length.split(',')) {
+                    const QByteArray digits = withoutBlanks(member);
+                    FUZZ_CHECK(!digits.isEmpty());
+                    for (const char c : digits)
+                        FUZZ_CHECK(c >= '0' && c <= '9');
+                }
         }
     } else if (options.sameFileName != 0) {
         // Every file left is one that was there before, untouched.

@@ -6,9 +6,8 @@
 // lengths; the rest is what the server sends.
 //
 // The answer read in packets must give what it gives read in one packet: the
-// same status and header, and the same text, except that a body with an
-// announced length ends with the packet that completes it, so its split text
-// may stop short of the one-packet text. The first answer's header is
+// same status and header, and the same text; a body with an announced length
+// ends there, whatever came after it. The first answer's header is
 // exactly the bytes up to its first empty line (LF with or without CR), so
 // no header field ever comes from body bytes.
 
@@ -26,7 +25,6 @@ struct Outcome
     QByteArray header;
     int status = -1;
     bool hopped = false;
-    bool lengthBound = false;
 };
 
 // Where a plain reading ends the header that starts the bytes: just past the
@@ -88,7 +86,8 @@ Outcome run(const QByteArray &stream, bool keepText, bool followHops, int longes
             break;
     }
     outcome.text = reception.text();
-    outcome.lengthBound = !reception.chunked() && reception.totalSize() > 0;
+    if (!reception.chunked() && reception.totalSize() > 0)
+        FUZZ_CHECK(reception.bodySize() <= qsizetype(reception.totalSize()));
     return outcome;
 }
 
@@ -117,9 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // The client hangs up on any other status; its body is never read.
     if (whole.status >= 0 && whole.status != 200 && whole.status != 206)
         return 0;
-    if (whole.lengthBound)
-        FUZZ_CHECK(whole.text.startsWith(split.text));
-    else
-        FUZZ_CHECK(split.text == whole.text);
+    FUZZ_CHECK(split.text == whole.text);
     return 0;
 }

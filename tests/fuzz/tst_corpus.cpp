@@ -1,6 +1,7 @@
-// Every fuzz target's seed corpus replayed through the target's properties in
-// the ordinary build, so an input the fuzzer once found keeps being checked
-// by every compiler and sanitizer build, not only by the clang fuzz build.
+// Every fuzz target's committed inputs (its seeds and its distilled corpus)
+// replayed through the target's properties in the ordinary build, so an input
+// the fuzzer once found keeps being checked by every compiler and sanitizer
+// build, not only by the clang fuzz build.
 
 #include "app/Hosts.h"
 #include "filedownload/DownloadSocket.h"
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonObject>
 #include <QMap>
 #include <QRegularExpression>
@@ -45,12 +47,10 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
-#include <fcntl.h>
-#include <unistd.h>
 #include <zlib.h>
 
 // Each target under a name of its own, in a namespace of its own.
@@ -144,7 +144,7 @@ Q_DECLARE_METATYPE(Target)
 
 void TestCorpus::replay_data()
 {
-    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("folders");
     QTest::addColumn<Target>("target");
     const QString here = QDir(QStringLiteral(YK_TEST_DATA_DIR "/../fuzz")).absolutePath();
     const std::pair<const char *, Target> targets[] = {
@@ -163,15 +163,19 @@ void TestCorpus::replay_data()
         {"download", download::fuzzDownload},
     };
     for (const auto &[name, target] : targets)
-        QTest::newRow(name) << here + u'/' + QLatin1String(name) << target;
+        QTest::newRow(name) << QStringList{here + u'/' + QLatin1String(name),
+                                           here + QStringLiteral("/corpus/") + QLatin1String(name)}
+                            << target;
 }
 
 void TestCorpus::replay()
 {
-    QFETCH(QString, folder);
+    QFETCH(QStringList, folders);
     QFETCH(Target, target);
-    const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
-    QVERIFY2(!files.isEmpty(), qPrintable(folder + QStringLiteral(" holds no seeds")));
+    QFileInfoList files = QDir(folders.first()).entryInfoList(QDir::Files, QDir::Name);
+    QVERIFY2(!files.isEmpty(), qPrintable(folders.first() + QStringLiteral(" holds no seeds")));
+    // A target may have no distilled corpus yet.
+    files += QDir(folders.last()).entryInfoList(QDir::Files, QDir::Name);
     for (const QFileInfo &file : files) {
         QFile input(file.filePath());
         QVERIFY(input.open(QIODevice::ReadOnly));

@@ -50,6 +50,14 @@ struct Fetch
 };
 
 // The answer cut into packets of `size` bytes (0: whole), written one by one.
+const QByteArray Fifty(50, 'p');
+
+// The status line and header lines of an answer, its blank line included.
+QByteArray header(const QByteArray &answer)
+{
+    return answer.left(HttpHeader::end(answer));
+}
+
 Reply inPackets(const QByteArray &whole, qsizetype size, bool close)
 {
     Reply reply{{}, close, 1};
@@ -350,7 +358,7 @@ private slots:
     void headerRulesInAnyPackets_data()
     {
         QTest::addColumn<Reply>("reply");
-        QTest::addColumn<QByteArray>("text");  // checked when no failure is expected
+        QTest::addColumn<QByteArray>("text");  // a null text is not checked
         QTest::addColumn<QList<int>>("errors");
         const QByteArray lfOnly = "HTTP/1.1 200 OK\nContent-Length: 4\n\nbody";
         const QByteArray crLfLf = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\n5\r\nhello\r\n0\r\n\r\n";
@@ -381,6 +389,26 @@ private slots:
                                       + "ked\n\n5\r\nhello\r\n0\r\n\r\n";
         const QByteArray chunkedTwice = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, chunked\r\n\r\n"
                                         "f\r\n5\r\nhello\r\n0\r\n\r\n\r\n0\r\n\r\n";
+        // A Transfer-Encoding that names no coding leaves the end as unknown.
+        const QByteArray noCodingHeader = "HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\nContent-Length: 100\r\n\r\n";
+        const QByteArray noCoding = noCodingHeader + Fifty;
+        const QByteArray commaCodingHeader = "HTTP/1.1 200 OK\nTransfer-Encoding: ,\nContent-Length: 100\n\n";
+        const QByteArray commaCoding = commaCodingHeader + Fifty;
+        const QByteArray emptyBesideChunkedHeader =
+            "HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\n";
+        const QByteArray emptyBesideChunked = emptyBesideChunkedHeader + "5\r\nhello\r\n0\r\n\r\n";
+        // An unusable length: bytes other than blanks around the digits.
+        const QByteArray tabbedLengthHeader = "HTTP/1.1 200 OK\r\nContent-Length: 5\x0b\r\n\r\n";
+        const QByteArray tabbedLength = tabbedLengthHeader + "helloworld";
+        const QByteArray doubleCrLengthHeader = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\r\n\r\n";
+        const QByteArray doubleCrLength = doubleCrLengthHeader + "helloworld";
+        // A body ends at its length, whatever comes after it.
+        const QByteArray shortLengthHeader = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n";
+        const QByteArray shortLength = shortLengthHeader + "helloWORLD";
+        const QByteArray zeroLengthHeader = "HTTP/1.1 200 OK\nContent-Length: 0\n\n";
+        const QByteArray zeroLength = zeroLengthHeader + "WORLD";
+        const QByteArray highCoding = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunk\xe9" "d\r\nContent-Length: 5\r\n\r\n"
+                                      "helloWORLD";
         const int unreadable = InfoDownloadSocket::FramingUnreadable;
         const int malformed = InfoDownloadSocket::LengthUnknown;
         const int badStatus = InfoDownloadSocket::StatusNotHandled;
@@ -393,10 +421,25 @@ private slots:
                 << inPackets(crLfLf, size, false) << crLfLf.left(crLfLf.indexOf("\n\n") + 2) + "hello" << QList<int>{};
             row("body lines that look like header lines")
                 << inPackets(bodyLikeHeader, size, true) << bodyLikeHeader << QList<int>{};
+            // A refused answer hands over its header and none of its body.
             row("Content-Length with trailing bytes")
-                << inPackets(junkLength, size, false) << QByteArray() << QList<int>{malformed};
+                << inPackets(junkLength, size, false) << header(junkLength) << QList<int>{malformed};
             row("two Content-Length lines that disagree")
-                << inPackets(twoLengths, size, false) << QByteArray() << QList<int>{malformed};
+                << inPackets(twoLengths, size, false) << header(twoLengths) << QList<int>{malformed};
+            row("vertical tab after the length")
+                << inPackets(tabbedLength, size, false) << tabbedLengthHeader << QList<int>{malformed};
+            row("CR before the length's line end")
+                << inPackets(doubleCrLength, size, false) << doubleCrLengthHeader << QList<int>{malformed};
+            row("body longer than its length") << inPackets(shortLength, size, false) << shortLengthHeader + "hello"
+                                               << QList<int>{};
+            row("zero length, bytes after it") << inPackets(zeroLength, size, false) << zeroLengthHeader
+                                               << QList<int>{};
+            row("empty coding beside a length, half the body")
+                << inPackets(noCoding, size, true) << noCodingHeader << QList<int>{unreadable};
+            row("a lone comma as the coding, LF-only header")
+                << inPackets(commaCoding, size, true) << commaCodingHeader << QList<int>{unreadable};
+            row("empty coding beside chunked: decoded")
+                << inPackets(emptyBesideChunked, size, false) << emptyBesideChunkedHeader + "hello" << QList<int>{};
             row("gzip beside a length: to the close") << inPackets(gzipLength, size, true) << gzipLength
                                                       << QList<int>{};
             row("chunked, identity beside a length: to the close")
@@ -411,10 +454,13 @@ private slots:
                 << inPackets(parameter, size, false) << parameterHeader + "hello" << QList<int>{};
             row("status without a reason") << inPackets(noReason, size, false) << noReason << QList<int>{};
             row("coding with a quote that never ends")
-                << inPackets(openQuote, size, false) << QByteArray() << QList<int>{unreadable};
+                << inPackets(openQuote, size, false) << header(openQuote) << QList<int>{unreadable};
             row("NUL in the coding, LF-only header")
-                << inPackets(nulInCoding, size, false) << QByteArray() << QList<int>{unreadable};
-            row("chunked twice") << inPackets(chunkedTwice, size, false) << QByteArray() << QList<int>{unreadable};
+                << inPackets(nulInCoding, size, false) << header(nulInCoding) << QList<int>{unreadable};
+            row("byte above 7F in the coding")
+                << inPackets(highCoding, size, false) << header(highCoding) << QList<int>{unreadable};
+            row("chunked twice") << inPackets(chunkedTwice, size, false) << header(chunkedTwice)
+                                 << QList<int>{unreadable};
             for (const char *status : {"2000 OK", "20 OK", "2x0 OK", "200x"}) {
                 const QByteArray answer = "HTTP/1.1 " + QByteArray(status) + "\r\nContent-Length: 4\r\n\r\nbody";
                 row(("status " + QByteArray(status)).constData())
@@ -438,8 +484,9 @@ private slots:
         QVERIFY(ended);
         QCOMPARE(fetch.errors, errors);
         QCOMPARE(fetch.texts.size(), 1);
-        if (errors.isEmpty())
-            QTEST(fetch.texts.first(), "text");
+        QFETCH(QByteArray, text);
+        if (!text.isNull())
+            QCOMPARE(fetch.texts.first(), text);
     }
 };
 

@@ -68,6 +68,15 @@ private slots:
         QTest::newRow("empty") << QByteArray("Content-Length:\r\n") << invalid << qint64(0);
         QTest::newRow("too large to hold") << QByteArray("Content-Length: 99999999999999999999\r\n") << invalid
                                            << qint64(0);
+        // Only blanks may stand around a member: any other byte there, a line
+        // end's stray CR among them, leaves the length unusable.
+        QTest::newRow("blanks and tabs around members") << QByteArray("Content-Length: \t7 ,\t7 \t\r\n") << valid
+                                                        << qint64(7);
+        QTest::newRow("vertical tab after") << QByteArray("Content-Length: 5\x0b\r\n") << invalid << qint64(0);
+        QTest::newRow("form feed before") << QByteArray("Content-Length: \x0c" "5\r\n") << invalid << qint64(0);
+        QTest::newRow("vertical tab in a list") << QByteArray("Content-Length: 5,\x0b" "5\r\n") << invalid << qint64(0);
+        QTest::newRow("CR before the line's CR LF") << QByteArray("Content-Length: 5\r\r\n") << invalid << qint64(0);
+        QTest::newRow("CR before a bare LF") << QByteArray("Content-Length: 5\r\r\nX: 1\n") << invalid << qint64(0);
     }
 
     void contentLength()
@@ -134,8 +143,9 @@ private slots:
                                             << Framing::Chunked << qint64(0);
         QTest::newRow("a word that holds chunked") << QByteArray("Transfer-Encoding: x-chunked\r\nContent-Length: 5\r\n")
                                                    << Framing::ToClose << qint64(0);
-        QTest::newRow("empty coding beside a length") << QByteArray("Transfer-Encoding:\r\nContent-Length: 5\r\n")
-                                                      << Framing::ToClose << qint64(0);
+        QTest::newRow("empty line beside a chunked one")
+            << QByteArray("Transfer-Encoding:\r\nContent-Length: 5\r\nTransfer-Encoding: ,chunked\r\n")
+            << Framing::Chunked << qint64(0);
         QTest::newRow("unusable length beside a coding is not read")
             << QByteArray("Transfer-Encoding: gzip\r\nContent-Length: 6badness\r\n") << Framing::ToClose << qint64(0);
         // A coding may carry parameters; they do not change its name.
@@ -191,6 +201,22 @@ private slots:
         unreadable("parameter with an empty value", "chunked;x=");
         unreadable("parameter without a name", "chunked;=1");
         unreadable("empty parameter", "chunked;");
+        unreadable("backslash before a control byte in a quoted value", "chunked;x=\"\\\x01\"");
+        unreadable("backslash before DEL in a quoted value", "chunked;x=\"\\\x7f\"");
+        unreadable("DEL in a quoted value", "chunked;x=\"a\x7f\"");
+        unreadable("byte above 7F in a coding", "chunk\xe9" "d");
+        unreadable("byte above 7F after a coding", "chunked\xe9");
+        unreadable("byte above 7F in a parameter value", "chunked;x=\xe9");
+        unreadable("form feed after the coding", "chunked\x0c");
+        // Codings that name nothing leave the body's end as unknown as
+        // codings that cannot be read.
+        unreadable("empty coding beside a length", "");
+        unreadable("a lone comma beside a length", ",");
+        unreadable("blanks and commas only", " \t, ,\t");
+        QTest::newRow("empty coding, no length") << QByteArray("Transfer-Encoding:\r\n") << Framing::BadCoding
+                                                 << qint64(0);
+        QTest::newRow("two empty codings") << QByteArray("Transfer-Encoding:\r\nTransfer-Encoding: ,\r\n")
+                                           << Framing::BadCoding << qint64(0);
         QTest::newRow("unreadable coding, no length")
             << QByteArray("Transfer-Encoding: ;x=1\r\n") << Framing::BadCoding << qint64(0);
         QTest::newRow("unreadable line beside a readable one")
@@ -203,6 +229,8 @@ private slots:
         QTest::newRow("chunked on two lines")
             << QByteArray("Transfer-Encoding: chunked\r\nContent-Length: 5\r\nTransfer-Encoding: chunked\r\n")
             << Framing::BadCoding << qint64(0);
+        QTest::newRow("vertical tab after the length") << QByteArray("Content-Length: 5\x0b\r\n") << Framing::BadLength
+                                                       << qint64(0);
         QTest::newRow("folded coding is no field")
             << QByteArray("X-Note: a\r\n Transfer-Encoding: chunked\r\nContent-Length: 5\r\n") << Framing::ByLength
             << qint64(5);

@@ -372,6 +372,60 @@ private slots:
         QVERIFY(dialog.cancelCaption.isEmpty());
     }
 
+    // An answer whose body's end cannot be told is no reply, whatever its
+    // body holds; a body ends at its length. In any packet size.
+    void versionReplyReadOnlyWhereItIsFramed_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<int>("error"); // -1: none
+        QTest::addColumn<qint64>("queueMaximum");
+        QTest::addColumn<qsizetype>("size"); // of the packets; 0: whole
+        const int unreadable = InfoDownloadSocket::FramingUnreadable;
+        const int malformed = InfoDownloadSocket::LengthUnknown;
+        const QByteArray stoppedChunks = "011\r\n1999\r\nnew build\r\n\r\n0\r\n\r\n";
+        for (const qsizetype size : {0, 1, 7}) {
+            const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
+            const auto row = [&](const char *name) -> QTestData & { return QTest::newRow((name + split).constData()); };
+            row("coding that cannot be read, chunks that read as stopped")
+                << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked;x=\r\n\r\n" + stoppedChunks)
+                << unreadable << qint64(5) << size;
+            row("empty coding beside a length") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n"
+                                                              "Content-Length: 100\r\n\r\n0399\nclosed\n")
+                                                << unreadable << qint64(5) << size;
+            row("unusable length") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 12\x0b\n\n0399\nclosed\n")
+                                   << malformed << qint64(5) << size;
+            row("queue digit beyond the length")
+                << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n12203") << -1 << qint64(5) << size;
+        }
+    }
+
+    void versionReplyReadOnlyWhereItIsFramed()
+    {
+        QFETCH(QByteArray, answer);
+        QFETCH(int, error);
+        QFETCH(qsizetype, size);
+        TestServer::Reply pieces{{}, true, 1};
+        for (qsizetype at = 0; at < answer.size(); at += size > 0 ? size : answer.size())
+            pieces.pieces << answer.mid(at, size > 0 ? size : answer.size());
+        TestServer server;
+        QVERIFY(server.listen());
+        server.enqueue(pieces);
+        Hosts hosts;
+        hosts.maker = server.hostPort();
+        Hosts::set(hosts);
+        ScriptedDesktop desktop;
+        QSignalSpy texts(window->InfoDownloadSocket4, &InfoDownloadSocket::Soce);
+        QSignalSpy errors(window->InfoDownloadSocket4, &InfoDownloadSocket::DownloadError);
+        window->MP_UpdateCheck();
+        QTRY_COMPARE(texts.size(), 1);
+        QTRY_COMPARE(errors.size(), error < 0 ? 0 : 1);
+        if (error >= 0)
+            QCOMPARE(errors.first().first().toInt(), error);
+        QVERIFY2(desktop.shown.isEmpty(), qPrintable(desktop.shown.join(u',')));
+        QCOMPARE(window->p_Condition, qint64(1));
+        QTEST(window->p_SaidaiSu, "queueMaximum");
+    }
+
     void versionDecision_data()
     {
         QTest::addColumn<QByteArray>("body");

@@ -234,6 +234,8 @@ private slots:
         QTest::newRow("decoded ampersand after ESC, then @") << QByteArray("\x1b&amp;@") << bad + "&amp;@";
         QTest::newRow("a line end read with the byte before it ends no line")
             << hex("1b2442 3021 24 0a 2154") << QStringLiteral("亜") + bad + QStringLiteral("《");
+        QTest::newRow("broken character before a designation, then a reference")
+            << hex("1b2442 30 1b2842 26616d703b") << bad + "&amp;";
         QTest::newRow("decoded ampersand after ESC in JIS-Roman")
             << QByteArray("\x1b(Ja\x1b&amp;@") << "a" + bad + "&amp;@";
     }
