@@ -41,6 +41,14 @@ public:
     }
 };
 
+// The maker's site, where the version check asks, is the server.
+void makerAt(const TestServer &server)
+{
+    Hosts hosts;
+    hosts.maker = server.hostPort();
+    Hosts::set(hosts);
+}
+
 QByteArray reply(const QByteArray &body)
 {
     return TestServer::answer("HTTP/1.1 200 OK", {"Content-Type: text/html"}, body);
@@ -324,9 +332,7 @@ private slots:
         // Chunked, in pieces, with the connection left open.
         const QByteArray header = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
         server.enqueue(TestServer::Reply{{header + "4\r\n2225\r", "\n2\r\n1\n\r", "\n3\r\nend\r\n0\r\n\r\n"}, false});
-        Hosts hosts;
-        hosts.maker = server.hostPort();
-        Hosts::set(hosts);
+        makerAt(server);
 
         ModalDesktop desktop;
         desktop.choices.enqueue(Desktop::Choice::Action);
@@ -356,9 +362,7 @@ private slots:
         TestServer server;
         QVERIFY(server.listen());
         server.enqueue(answer);
-        Hosts hosts;
-        hosts.maker = server.hostPort();
-        Hosts::set(hosts);
+        makerAt(server);
         ModalDesktop desktop;
         window->MP_UpdateCheck();
         QTRY_COMPARE(desktop.dialogs.size(), 1);
@@ -410,9 +414,7 @@ private slots:
         TestServer server;
         QVERIFY(server.listen());
         server.enqueue(pieces);
-        Hosts hosts;
-        hosts.maker = server.hostPort();
-        Hosts::set(hosts);
+        makerAt(server);
         ScriptedDesktop desktop;
         QSignalSpy texts(window->InfoDownloadSocket4, &InfoDownloadSocket::Soce);
         QSignalSpy errors(window->InfoDownloadSocket4, &InfoDownloadSocket::DownloadError);

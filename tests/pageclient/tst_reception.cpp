@@ -193,8 +193,9 @@ private slots:
                                           << QStringList{"DownloadInfo || false 4", "Soce"};
         QTest::newRow("no length: version flag off") << "HTTP/1.1 200 OK\r\nX-A: b" + body << 0.0
                                                      << QStringList{"DownloadInfo || false -1"};
+        // ... and the empty body it announces is whole at once.
         QTest::newRow("length 0 is still announced") << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n")
-                                                     << 0.0 << QStringList{"DownloadInfo || true 0"};
+                                                     << 0.0 << QStringList{"DownloadInfo || true 0", "Soce"};
         QTest::newRow("chunked") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n") << 0.0
                                  << QStringList{"DownloadInfo || true -1"};
         QTest::newRow("file name from the disposition")
