@@ -48,6 +48,7 @@ Outcome run(const QByteArray &stream, bool keepText, bool followHops, int longes
     qsizetype fed = 0;
     qsizetype pos = 0;
     int hops = 0;
+    bool bodyRead = false; // the latest answer's body was taken
     while (pos < stream.size()) {
         qsizetype length = stream.size() - pos;
         if (longest > 0) {
@@ -67,11 +68,13 @@ Outcome run(const QByteArray &stream, bool keepText, bool followHops, int longes
                 outcome.header = reception.header();
             }
             if (step.status == 200 || step.status == 206) {
+                bodyRead = true;
                 step = reception.continueBody();
             } else if (followHops && hops < 5
                        && ((step.status >= 300 && step.status <= 309) || step.status == 401)) {
                 ++hops;
                 outcome.hopped = true;
+                bodyRead = false;
                 reception.beginAnswer();
                 continue;
             } else {
@@ -86,7 +89,8 @@ Outcome run(const QByteArray &stream, bool keepText, bool followHops, int longes
             break;
     }
     outcome.text = reception.text();
-    if (!reception.chunked() && reception.totalSize() > 0)
+    // A body taken ends at its length.
+    if (bodyRead && !reception.chunked() && reception.totalSize() > 0)
         FUZZ_CHECK(reception.bodySize() <= qsizetype(reception.totalSize()));
     return outcome;
 }
