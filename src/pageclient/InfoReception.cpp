@@ -96,9 +96,9 @@ InfoReception::Step InfoReception::continueBody()
         // The body bytes that came with the header are decoded, not kept raw.
         p_Buffer.truncate(m_bodyStart);
         m_chunks.feed(m_pendingBody, p_Buffer);
-    } else if (m_length >= 0) {
+    } else if (m_length >= 0 && p_Buffer.size() - m_bodyStart > m_length) {
         // The body ends at its length, however the bytes after it arrived.
-        p_Buffer.truncate(std::min(p_Buffer.size(), m_bodyStart + m_length));
+        p_Buffer.truncate(m_bodyStart + m_length);
     }
     m_pendingBody.clear();
     step.deliver = deliveryDue();
@@ -115,7 +115,7 @@ InfoReception::Step InfoReception::readBody(const QByteArray &bytes)
     if (ChunkCheck)
         m_chunks.feed(bytes, p_Buffer);
     else if (m_length >= 0)
-        p_Buffer += bytes.left(std::max<qint64>(0, m_bodyStart + m_length - p_Buffer.size()));
+        p_Buffer += bytes.left(std::max<qint64>(0, m_length - (p_Buffer.size() - m_bodyStart)));
     else
         p_Buffer += bytes;
     step.deliver = deliveryDue();

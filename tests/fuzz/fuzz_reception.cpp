@@ -91,7 +91,7 @@ Outcome run(const QByteArray &stream, bool keepText, bool followHops, int longes
     outcome.text = reception.text();
     // A body taken ends at its length.
     if (bodyRead && !reception.chunked() && reception.totalSize() > 0)
-        FUZZ_CHECK(reception.bodySize() <= qsizetype(reception.totalSize()));
+        FUZZ_CHECK(double(reception.bodySize()) <= reception.totalSize());
     return outcome;
 }
 

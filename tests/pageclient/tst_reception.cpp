@@ -98,6 +98,18 @@ private slots:
         QCOMPARE(feeder.delivered, whole);
     }
 
+    // The largest length that can be held: the body is read on, never past
+    // what the arithmetic can hold, and not handed over before its end.
+    void largestLengthReadsOn()
+    {
+        const QByteArray header = "HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775799\r\n\r\n";
+        Feeder feeder;
+        feeder.feed(header + "abc");
+        feeder.feed("def");
+        QCOMPARE(feeder.deliveries, 0);
+        QCOMPARE(feeder.reception.text(), header + "abcdef");
+    }
+
     void sizeBound_data()
     {
         QTest::addColumn<int>("extra");
