@@ -261,12 +261,6 @@ qsizetype end(const QByteArray &bytes, qsizetype from)
     return -1;
 }
 
-QByteArray body(const QByteArray &bytes)
-{
-    const qsizetype start = end(bytes);
-    return start < 0 ? QByteArray() : bytes.mid(start);
-}
-
 Head parse(const QByteArray &header)
 {
     Head head;

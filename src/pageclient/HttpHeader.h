@@ -67,9 +67,6 @@ qint64 wholeNumber(const QByteArray &digits, bool *ok);
 // CR LF CR LF all end the block, the way parse() splits it.
 qsizetype end(const QByteArray &bytes, qsizetype from = 0);
 
-// The bytes after the header block; empty while it has not ended.
-QByteArray body(const QByteArray &bytes);
-
 // Reads a header block: status line first, then one header line per line.
 // A line that begins with a blank continues the line before it (its value
 // goes on after one blank), so it never stands as a field of its own. A line

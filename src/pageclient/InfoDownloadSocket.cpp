@@ -360,6 +360,9 @@ void InfoDownloadSocket::Event_DataAvailable(const QByteArray &packet)
             MP_Header200(m_reception.header(), step.minorVersion, step.status);
             if (generation != m_generation)
                 return;
+            // Only now do body bytes join the text: any other answer (a
+            // redirect followed, a 401 answered, a failed status) leaves its
+            // header alone there.
             step = m_reception.continueBody();
             break;
         case 400: MP_Error(BadRequest, 400); return;

@@ -4,6 +4,19 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+
+namespace {
+
+// An answer begins with a status line when its first four bytes read "HTTP"
+// in any letter case; fewer bytes are taken as its beginning.
+bool statusLineAt(const QByteArray &bytes, qsizetype at)
+{
+    static const QByteArray statusStart("HTTP");
+    return statusStart.startsWith(bytes.mid(at, 4).toUpper());
+}
+
+} // namespace
 
 qint64 InfoReception::leadingNumber(const QByteArray &bytes)
 {
@@ -16,6 +29,28 @@ qint64 InfoReception::leadingNumber(const QByteArray &bytes)
         value = value * 10 + (c - '0');
     }
     return value;
+}
+
+InfoReception::Layout InfoReception::layout(const QByteArray &text)
+{
+    Layout layout;
+    qsizetype answer = 0;
+    while (answer < text.size()) {
+        // No status line: the answer is all body, and none of it is read.
+        if (!statusLineAt(text, answer))
+            return {answer, false};
+        const qsizetype headerEnd = HttpHeader::end(text, answer);
+        if (headerEnd < 0)
+            return {text.size(), false};
+        layout.headersEnd = headerEnd;
+        layout.hasBody = true;
+        if (takesBody(HttpHeader::parse(text.mid(answer, headerEnd - answer)).status))
+            return layout;
+        // Nothing of this answer follows its header: the next answer does,
+        // or nothing.
+        answer = headerEnd;
+    }
+    return layout;
 }
 
 void InfoReception::reset()
@@ -50,8 +85,7 @@ InfoReception::Step InfoReception::feed(const QByteArray &packet, bool keepText)
 
     p_Buffer += packet;
     Step step;
-    static const QByteArray statusStart("HTTP");
-    if (!statusStart.startsWith(p_Buffer.mid(m_answerStart, 4).toUpper())) {
+    if (!statusLineAt(p_Buffer, m_answerStart)) {
         // No status line: the whole answer is body, ended by the close.
         m_phase = Phase::Body;
         m_bodyStart = m_answerStart;
@@ -60,7 +94,11 @@ InfoReception::Step InfoReception::feed(const QByteArray &packet, bool keepText)
         if (headerEnd >= 0) {
             m_bodyStart = headerEnd;
             HeaderSoce = p_Buffer.mid(m_answerStart, m_bodyStart - m_answerStart);
+            // Body bytes join the text only once the client takes the body,
+            // so that an answer it does not take ends at its header however
+            // its bytes were split.
             m_pendingBody = p_Buffer.mid(m_bodyStart);
+            p_Buffer.truncate(m_bodyStart);
             const HttpHeader::Head head = HttpHeader::parse(HeaderSoce);
             step.header = true;
             step.minorVersion = head.minorVersion;
@@ -87,24 +125,8 @@ InfoReception::Step InfoReception::continueBody()
     if (m_phase != Phase::HeaderRead)
         return {};
     m_phase = Phase::Body;
-    Step step;
-    if (!m_keepText) {
-        m_pendingBody.clear();
-        return step;
-    }
-    if (ChunkCheck) {
-        // The body bytes that came with the header are decoded, not kept raw.
-        p_Buffer.truncate(m_bodyStart);
-        m_chunks.feed(m_pendingBody, p_Buffer);
-    } else if (m_length >= 0 && p_Buffer.size() - m_bodyStart > m_length) {
-        // The body ends at its length, however the bytes after it arrived.
-        p_Buffer.truncate(m_bodyStart + m_length);
-    }
-    m_pendingBody.clear();
-    step.deliver = deliveryDue();
-    if (step.deliver)
-        m_phase = Phase::Done;
-    return step;
+    const QByteArray pending = std::exchange(m_pendingBody, QByteArray());
+    return readBody(pending);
 }
 
 InfoReception::Step InfoReception::readBody(const QByteArray &bytes)
@@ -136,7 +158,8 @@ void InfoReception::readBodyEnd(const HttpHeader::Head &head)
 
 void InfoReception::refuseBody()
 {
-    p_Buffer.truncate(m_bodyStart);
+    if (m_phase != Phase::HeaderRead)
+        return;
     m_pendingBody.clear();
     m_phase = Phase::Done;
 }

@@ -10,11 +10,14 @@
 // client feeds it every packet as it arrives (tests feed it directly, so they
 // choose every packet boundary) and acts on what each call reports.
 //
-// The text it keeps for the owner always has one shape: every answer of the
-// fetch in order (each redirect or 401 answer's header, then the final
-// answer's status line and header lines as received, then its body), with a
-// chunked body decoded in place and a body of announced length ending there. An answer's header is recognised only at the
-// start of that answer, never inside a body.
+// The text it keeps for the owner always has one shape, in any packet size:
+// every answer of the fetch in order, each one's status line and header lines
+// as received, and after the last of them the body of the answer the client
+// takes (status 200 or 206), with a chunked body decoded in place and a body
+// of announced length ending there. An answer whose body the client does not
+// take (a redirect it follows, a 401 it answers, a failed status, a framing
+// it refuses) keeps its header and none of its body. An answer's header is
+// recognised only at the start of that answer, never inside a body.
 class InfoReception
 {
 public:
@@ -39,23 +42,42 @@ public:
     // the text gathered so far stays.
     void beginAnswer();
 
+    // The statuses whose body the client takes; every other answer ends at
+    // its header.
+    static bool takesBody(int status) { return status == 200 || status == 206; }
+
+    // Where the headers of a handed-over text end, by the shape above.
+    struct Layout
+    {
+        qsizetype headersEnd = 0; // the headers are the bytes before it
+        bool hasBody = false;     // the last answer's header is whole: its body starts at headersEnd
+    };
+    // The headers are those of every answer whose body was not taken, then
+    // the last answer's: a last answer cut short in its header counts whole,
+    // one with no status line (its bytes are all body) not at all, and only
+    // behind a whole header is there a body to read.
+    static Layout layout(const QByteArray &text);
+
     // One received packet. keepText false: only the status line counts; the
-    // text is not kept. When Step::header is set and the client takes the
-    // answer's body (status 200 or 206), it calls continueBody() next; for any
-    // other status the body is not read.
+    // text is not kept. When Step::header is set, body bytes that came with
+    // the header are held apart from the text, and nothing more of the
+    // answer is read until the client calls continueBody() (it takes the
+    // body: takesBody()); an answer it does not take thus ends at its header.
     Step feed(const QByteArray &packet, bool keepText);
-    // Reads the body bytes that came with the header just reported.
+    // Takes the body of the answer just reported, starting with the bytes
+    // that came with its header.
     Step continueBody();
-    // The answer just reported is refused (its body's end cannot be told):
-    // the text keeps its header and loses every body byte received, and
-    // nothing more is read.
+    // The body of a 200 or 206 answer just reported is refused (its end
+    // cannot be told): the text keeps the header, and nothing more of this
+    // answer is read.
     void refuseBody();
 
     // The text as it stands: what the owner receives.
     const QByteArray &text() const { return p_Buffer; }
     // Status line and header lines of the latest answer, blank line included.
     const QByteArray &header() const { return HeaderSoce; }
-    // Body bytes that arrived together with the latest header.
+    // Body bytes that arrived together with the latest header, until the
+    // body is taken or refused.
     const QByteArray &bodyWithHeader() const { return m_pendingBody; }
     // The announced length (0: none known or none that frames the body, -1: chunked).
     double totalSize() const { return TotalFileSize; }

@@ -9,7 +9,7 @@
 #include "app/prefa.h"
 #include "filedownload/TransferProgress.h"
 #include "mainwindow/TabPanel.h"
-#include "pageclient/HttpHeader.h"
+#include "pageclient/InfoReception.h"
 #include "pageclient/InfoDownloadSocket.h"
 #include "util/URIed.h"
 #include "util/UserAgent.h"
@@ -107,14 +107,7 @@ void Window1::MP_SetCookie(const QByteArray &answer)
     // redirects first, then the final one's) carries the login; its
     // name=value pair ends at the first ";" or at the end of its line. The
     // body is not read: a page's text never sets a cookie.
-    qsizetype headersEnd = HttpHeader::end(answer);
-    while (headersEnd >= 0 && answer.mid(headersEnd, 5) == "HTTP/") {
-        const qsizetype next = HttpHeader::end(answer, headersEnd);
-        if (next < 0)
-            break;
-        headersEnd = next;
-    }
-    const QByteArray headers = headersEnd < 0 ? answer : answer.left(headersEnd);
+    const QByteArray headers = answer.left(InfoReception::layout(answer).headersEnd);
     QByteArray piece = myNTFCF::MG_nthField(headers, QByteArray("Set-Cookie:"), 3);
     piece = myNTFCF::MG_nthField(piece, QByteArray(";"), 1);
     piece = myNTFCF::MG_nthField(piece, QByteArray("\n"), 1);
@@ -141,9 +134,12 @@ void Window1::MP_UpdateCheck()
 
 void Window1::InfoDownloadSocket4_Soce(const QByteArray &text)
 {
-    // The reply's body: service code, latest build (three digits) and queue
-    // maximum on its first line, a message on its second.
-    const QByteArray body = myNTFCF::MG_nthField(HttpHeader::body(text), QByteArray("\r\n\r\n"), 1);
+    // The body of the last answer (the one behind any redirect): service
+    // code, latest build (three digits) and queue maximum on its first line,
+    // a message on its second.
+    const InfoReception::Layout layout = InfoReception::layout(text);
+    const QByteArray reply = layout.hasBody ? text.mid(layout.headersEnd) : QByteArray();
+    const QByteArray body = myNTFCF::MG_nthField(reply, QByteArray("\r\n\r\n"), 1);
     const QByteArray code = body.left(1);
     const qint64 latest = InfoReception::leadingNumber(body.mid(1, 3));
     const QString message = QString::fromUtf8(myNTFCF::MG_nthField(body, QByteArray("\n"), 2));

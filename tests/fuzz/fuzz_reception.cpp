@@ -1,19 +1,25 @@
-// The page client's reception fed a server's answer in packets of any size.
+// The page client's reception fed a server's answers in packets of any size.
 //
 // Input: byte 0 holds flags (bit 0: keep the text, bit 1: follow a redirect
-// or 401 answer as the client does, with a fresh answer on the same text),
-// byte 1 the longest packet (1 to 256 bytes), byte 2 the seed of the packet
-// lengths; the rest is what the server sends.
+// or 401 answer as the client does), byte 1 the longest packet (1 to 256
+// bytes), byte 2 the seed of the packet lengths; the rest is what the server
+// sends. When answers are followed, the server's bytes are one connection
+// each between the marks FF FF: a followed answer's connection is dropped
+// after its header, and the next answer comes on the next connection.
 //
-// The answer read in packets must give what it gives read in one packet: the
-// same status and header, and the same text; a body with an announced length
-// ends there, whatever came after it. The first answer's header is
-// exactly the bytes up to its first empty line (LF with or without CR), so
-// no header field ever comes from body bytes.
+// The answers read in packets must give what they give read in one packet
+// per connection: the same status and header, and the same text; a body with
+// an announced length ends there, whatever came after it; an answer whose
+// body the client does not take leaves its header alone in the text; and
+// reading the text back finds its headers where the reception put them. An
+// answer's header is exactly the bytes up to its first empty line (LF with
+// or without CR), so no header field ever comes from body bytes.
 
 #include "pageclient/InfoReception.h"
 
 #include "FuzzCheck.h"
+
+#include <QList>
 
 #include <cstdint>
 
@@ -24,7 +30,6 @@ struct Outcome
     QByteArray text;
     QByteArray header;
     int status = -1;
-    bool hopped = false;
 };
 
 // Where a plain reading ends the header that starts the bytes: just past the
@@ -40,16 +45,27 @@ qsizetype plainHeaderEnd(const QByteArray &bytes)
     return -1;
 }
 
+bool followed(int status)
+{
+    return (status >= 300 && status <= 309) || status == 401;
+}
+
 // Drives the reception the way the page client does.
-Outcome run(const QByteArray &stream, bool keepText, bool followHops, int longest, uint32_t seed)
+Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops, int longest, uint32_t seed)
 {
     InfoReception reception;
     Outcome outcome;
     qsizetype fed = 0;
-    qsizetype pos = 0;
     int hops = 0;
-    bool bodyRead = false; // the latest answer's body was taken
-    while (pos < stream.size()) {
+    bool bodyRead = false;        // the latest answer's body was taken
+    bool headerRead = false;      // the latest answer's header was whole
+    qsizetype answerStart = 0;    // where the latest answer begins in the text
+    qsizetype connection = 0;
+    qsizetype pos = 0;
+    while (connection < connections.size()) {
+        const QByteArray &stream = connections.at(connection);
+        if (pos >= stream.size())
+            break; // the server closed the connection
         qsizetype length = stream.size() - pos;
         if (longest > 0) {
             seed = seed * 1103515245u + 12345u;
@@ -61,24 +77,29 @@ Outcome run(const QByteArray &stream, bool keepText, bool followHops, int longes
 
         InfoReception::Step step = reception.feed(packet, keepText);
         if (step.header) {
-            if (hops == 0)
-                FUZZ_CHECK(reception.header() == stream.left(plainHeaderEnd(stream)));
+            headerRead = true;
+            FUZZ_CHECK(reception.header() == stream.left(plainHeaderEnd(stream)));
             if (outcome.status < 0) {
                 outcome.status = step.status;
                 outcome.header = reception.header();
             }
-            if (step.status == 200 || step.status == 206) {
+            if (InfoReception::takesBody(step.status)) {
                 bodyRead = true;
                 step = reception.continueBody();
-            } else if (followHops && hops < 5
-                       && ((step.status >= 300 && step.status <= 309) || step.status == 401)) {
-                ++hops;
-                outcome.hopped = true;
-                bodyRead = false;
-                reception.beginAnswer();
-                continue;
             } else {
-                break;
+                // Not taken: nothing more of this answer is read.
+                if (keepText)
+                    FUZZ_CHECK(reception.text().size() == answerStart + reception.header().size()
+                               && reception.text().endsWith(reception.header()));
+                if (!followHops || hops >= 5 || !followed(step.status))
+                    break; // the client reports the failure
+                ++hops;
+                reception.beginAnswer();
+                answerStart = reception.text().size();
+                headerRead = false;
+                ++connection;
+                pos = 0;
+                continue;
             }
         }
         FUZZ_CHECK(reception.bodySize() >= 0);
@@ -92,6 +113,20 @@ Outcome run(const QByteArray &stream, bool keepText, bool followHops, int longes
     // A body taken ends at its length.
     if (bodyRead && !reception.chunked() && reception.totalSize() > 0)
         FUZZ_CHECK(double(reception.bodySize()) <= reception.totalSize());
+    if (keepText) {
+        // The owners find the headers where the reception put them.
+        const InfoReception::Layout layout = InfoReception::layout(outcome.text);
+        if (headerRead) {
+            FUZZ_CHECK(layout.hasBody);
+            FUZZ_CHECK(layout.headersEnd == answerStart + reception.header().size());
+        } else if (outcome.text.size() > answerStart && reception.bodySize() > 0) {
+            // No status line: the latest answer is all body.
+            FUZZ_CHECK(!layout.hasBody && layout.headersEnd == answerStart);
+        } else if (outcome.text.size() > answerStart) {
+            // A header cut short.
+            FUZZ_CHECK(!layout.hasBody && layout.headersEnd == outcome.text.size());
+        }
+    }
     return outcome;
 }
 
@@ -108,18 +143,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const int longest = 1 + data[1];
     const uint32_t seed = data[2];
     const QByteArray stream(reinterpret_cast<const char *>(data + 3), qsizetype(size - 3));
+    QList<QByteArray> connections{stream};
+    if (followHops) {
+        connections.clear();
+        for (qsizetype from = 0;;) {
+            const qsizetype mark = stream.indexOf("\xff\xff", from);
+            connections << stream.mid(from, mark < 0 ? -1 : mark - from);
+            if (mark < 0)
+                break;
+            from = mark + 2;
+        }
+    }
 
-    const Outcome split = run(stream, keepText, followHops, longest, seed);
-    const Outcome whole = run(stream, keepText, followHops, 0, 0);
-    // Without the text the client hangs up after the first packet; bytes
-    // that come with a redirect's header go with its connection.
-    if (!keepText || split.hopped || whole.hopped)
+    const Outcome split = run(connections, keepText, followHops, longest, seed);
+    const Outcome whole = run(connections, keepText, followHops, 0, 0);
+    // Without the text the client hangs up after the first packet.
+    if (!keepText)
         return 0;
     FUZZ_CHECK(split.status == whole.status);
     FUZZ_CHECK(split.header == whole.header);
-    // The client hangs up on any other status; its body is never read.
-    if (whole.status >= 0 && whole.status != 200 && whole.status != 206)
-        return 0;
     FUZZ_CHECK(split.text == whole.text);
     return 0;
 }

@@ -58,12 +58,14 @@ QByteArray header(const QByteArray &answer)
     return answer.left(HttpHeader::end(answer));
 }
 
-Reply inPackets(const QByteArray &whole, qsizetype size, bool close)
+// One server answer for the packet table: its bytes in packets of `size`.
+// Answers of one fetch (a redirect, then the page) are joined with +.
+QList<Reply> inPackets(const QByteArray &whole, qsizetype size, bool close)
 {
     Reply reply{{}, close, 1};
     for (qsizetype at = 0; at < whole.size(); at += size > 0 ? size : whole.size())
         reply.pieces << whole.mid(at, size > 0 ? size : whole.size());
-    return reply;
+    return {reply};
 }
 
 QString url(const TestServer &server, const QString &path, bool secure = false)
@@ -357,8 +359,8 @@ private slots:
     // same failure. Answers that stay open must end by what their header says.
     void headerRulesInAnyPackets_data()
     {
-        QTest::addColumn<Reply>("reply");
-        QTest::addColumn<QByteArray>("text");  // a null text is not checked
+        QTest::addColumn<QList<Reply>>("replies");
+        QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QList<int>>("errors");
         const QByteArray lfOnly = "HTTP/1.1 200 OK\nContent-Length: 4\n\nbody";
         const QByteArray crLfLf = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\n5\r\nhello\r\n0\r\n\r\n";
@@ -409,6 +411,16 @@ private slots:
         const QByteArray zeroLength = zeroLengthHeader + "WORLD";
         const QByteArray highCoding = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunk\xe9" "d\r\nContent-Length: 5\r\n\r\n"
                                       "helloWORLD";
+        // Answers the client does not take, alone and before the page.
+        const QByteArray notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\n\r\n0399\nclosed\n";
+        const QByteArray partialTabbed = "HTTP/1.1 206 Partial Content\r\nContent-Length: 5\x0b\r\n\r\nhelloWORLD";
+        const QByteArray page = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\n\r\nwelcome";
+        const QByteArray movedWithBody = "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 5\r\n\r\nmoved";
+        const QByteArray movedToClose = "HTTP/1.0 301 Moved\nLocation: /next\n\nHTTP/1.1 200 OK\n\nnot the page";
+        const QByteArray movedEmpty = "HTTP/1.1 302 Found\r\nLocation: /next\r\nContent-Length: 0\r\n\r\n";
+        const QByteArray challenge = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
+                                     "Content-Length: 6\r\n\r\ndenied";
+        const QByteArray forbidden = "HTTP/1.1 403 Forbidden\r\nContent-Length: 4\r\n\r\nnope";
         const int unreadable = InfoDownloadSocket::FramingUnreadable;
         const int malformed = InfoDownloadSocket::LengthUnknown;
         const int badStatus = InfoDownloadSocket::StatusNotHandled;
@@ -461,32 +473,54 @@ private slots:
                 << inPackets(highCoding, size, false) << header(highCoding) << QList<int>{unreadable};
             row("chunked twice") << inPackets(chunkedTwice, size, false) << header(chunkedTwice)
                                  << QList<int>{unreadable};
+            // Only a 200 or 206 answer's body is taken; any other answer hands
+            // over its header alone, however its bytes are split.
             for (const char *status : {"2000 OK", "20 OK", "2x0 OK", "200x"}) {
                 const QByteArray answer = "HTTP/1.1 " + QByteArray(status) + "\r\nContent-Length: 4\r\n\r\nbody";
                 row(("status " + QByteArray(status)).constData())
-                    << inPackets(answer, size, false) << QByteArray() << QList<int>{badStatus};
+                    << inPackets(answer, size, false) << header(answer) << QList<int>{badStatus};
             }
+            row("404 whose body reads like a reply")
+                << inPackets(notFound, size, false) << header(notFound) << QList<int>{InfoDownloadSocket::NotFound};
+            row("206 with an unusable length")
+                << inPackets(partialTabbed, size, false) << header(partialTabbed) << QList<int>{malformed};
+            row("redirect with a body, then the page")
+                << inPackets(movedWithBody, size, false) + inPackets(page, size, false)
+                << header(movedWithBody) + page << QList<int>{};
+            row("redirect with a bare-LF header and a body to the close, then the page")
+                << inPackets(movedToClose, size, true) + inPackets(page, size, false)
+                << header(movedToClose) + page << QList<int>{};
+            row("redirect of length 0, then the page")
+                << inPackets(movedEmpty, size, false) + inPackets(page, size, false) << movedEmpty + page
+                << QList<int>{};
+            row("401 with a body, answered, then the page")
+                << inPackets(challenge, size, false) + inPackets(page, size, false) << header(challenge) + page
+                << QList<int>{};
+            row("redirect with a body to a 403 page")
+                << inPackets(movedWithBody, size, true) + inPackets(forbidden, size, true)
+                << header(movedWithBody) + header(forbidden) << QList<int>{InfoDownloadSocket::Forbidden};
         }
     }
 
     void headerRulesInAnyPackets()
     {
-        QFETCH(Reply, reply);
+        QFETCH(QList<Reply>, replies);
         QFETCH(QList<int>, errors);
         TestServer server;
         QVERIFY(server.listen());
-        server.enqueue(reply);
+        for (const Reply &reply : replies)
+            server.enqueue(reply);
         ModeTimer::setSpeedUpForTesting(5); // an answer that never ends gives up after 2 s
         Fetch fetch;
-        fetch.start(url(server, QStringLiteral("/raw")));
+        // Credentials to answer a 401 with.
+        fetch.start(QStringLiteral("http://user:pass@") + server.hostPort() + QStringLiteral("/raw"));
         const bool ended = fetch.waitForEnd();
         ModeTimer::setSpeedUpForTesting(1);
         QVERIFY(ended);
+        QCOMPARE(server.requests.size(), replies.size());
         QCOMPARE(fetch.errors, errors);
         QCOMPARE(fetch.texts.size(), 1);
-        QFETCH(QByteArray, text);
-        if (!text.isNull())
-            QCOMPARE(fetch.texts.first(), text);
+        QTEST(fetch.texts.first(), "text");
     }
 };
 

@@ -43,7 +43,6 @@ private slots:
         QCOMPARE(head.value("x-note"), QByteArray("a b Content-Length: 9"));
         QVERIFY(!head.has("content-length"));
         QVERIFY(!head.has("content-disposition"));
-        QCOMPARE(HttpHeader::body(answer), answer.mid(answer.indexOf("\n\n") + 2));
     }
 
     void contentLength_data()

@@ -195,6 +195,56 @@ private slots:
         QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
     }
 
+    // The site answers the login with a redirect that sets a session cookie;
+    // the page it leads to sets the login. Whatever the redirect's body and
+    // however the answers are split, the login cookie is the one stored.
+    void loginCookieBehindARedirectInAnyPackets_data()
+    {
+        QTest::addColumn<QByteArray>("redirectBody");
+        QTest::addColumn<qsizetype>("size"); // of the packets; 0: whole
+        for (const qsizetype size : {0, 1, 7}) {
+            const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
+            QTest::newRow(("redirect with a body" + split).constData()) << QByteArray("moved") << size;
+            QTest::newRow(("redirect without a body" + split).constData()) << QByteArray() << size;
+            QTest::newRow(("redirect whose body reads like an answer" + split).constData())
+                << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=evil\r\n\r\n") << size;
+        }
+    }
+
+    void loginCookieBehindARedirectInAnyPackets()
+    {
+        QFETCH(QByteArray, redirectBody);
+        QFETCH(qsizetype, size);
+        TestServer server;
+        QVERIFY(server.listenTls(m_certificate));
+        const QList<QByteArray> answers{
+            TestServer::answer("HTTP/1.1 302 Found",
+                               {"Set-Cookie: ses=s1; path=/",
+                                "Location: https://" + server.hostPort().toUtf8() + "/mypage/"},
+                               redirectBody),
+            TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: userl=R; path=/"}, "welcome")};
+        for (const QByteArray &answer : answers) {
+            TestServer::Reply pieces{{}, true, 1};
+            for (qsizetype at = 0; at < answer.size(); at += size > 0 ? size : answer.size())
+                pieces.pieces << answer.mid(at, size > 0 ? size : answer.size());
+            server.enqueue(pieces);
+        }
+        Hosts hosts;
+        hosts.login = server.hostPort();
+        Hosts::set(hosts);
+        Pref->UserID = QStringLiteral("id");
+        Pref->Password = QStringLiteral("pw");
+        window->Label7->clear();
+        QSignalSpy texts(window->InfoDownloadSocket3, &InfoDownloadSocket::Soce);
+
+        QVERIFY(!window->MP_Login());
+        QTRY_COMPARE(texts.size(), 1);
+        QCOMPARE(server.requests.size(), 2);
+        QCOMPARE(Pref->NarouCookie, QStringLiteral("userl=R"));
+        QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
+        QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
+    }
+
     void loginThatYieldsNoCookie()
     {
         TestServer server;
@@ -376,44 +426,71 @@ private slots:
         QVERIFY(dialog.cancelCaption.isEmpty());
     }
 
-    // An answer whose body's end cannot be told is no reply, whatever its
-    // body holds; a body ends at its length. In any packet size.
-    void versionReplyReadOnlyWhereItIsFramed_data()
+    // The reply is the body of the last answer, the one a redirect leads to.
+    // An answer whose body's end cannot be told, or whose status failed, is
+    // no reply, whatever its body holds; a body ends at its length. In any
+    // packet size.
+    void versionReplyInAnyPackets_data()
     {
-        QTest::addColumn<QByteArray>("answer");
-        QTest::addColumn<int>("error"); // -1: none
+        QTest::addColumn<QList<QByteArray>>("answers"); // one per request: a redirect, then the reply
+        QTest::addColumn<qsizetype>("size");            // of the packets; 0: whole
+        QTest::addColumn<int>("error");                 // -1: none
+        QTest::addColumn<qint64>("condition");
         QTest::addColumn<qint64>("queueMaximum");
-        QTest::addColumn<qsizetype>("size"); // of the packets; 0: whole
+        QTest::addColumn<QStringList>("shown");
         const int unreadable = InfoDownloadSocket::FramingUnreadable;
         const int malformed = InfoDownloadSocket::LengthUnknown;
         const QByteArray stoppedChunks = "011\r\n1999\r\nnew build\r\n\r\n0\r\n\r\n";
+        const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: /yomikago/update2.html\r\nContent-Length: 5\r\n\r\nmoved";
+        const QByteArray movedEmpty = "HTTP/1.1 301 Moved\nLocation: /yomikago/update2.html\nContent-Length: 0\n\n";
+        const QStringList none;
+        const QStringList closed{Stopped + u'|' + QStringLiteral("closed")};
         for (const qsizetype size : {0, 1, 7}) {
             const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
-            const auto row = [&](const char *name) -> QTestData & { return QTest::newRow((name + split).constData()); };
-            row("coding that cannot be read, chunks that read as stopped")
-                << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked;x=\r\n\r\n" + stoppedChunks)
-                << unreadable << qint64(5) << size;
-            row("empty coding beside a length") << QByteArray("HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n"
-                                                              "Content-Length: 100\r\n\r\n0399\nclosed\n")
-                                                << unreadable << qint64(5) << size;
-            row("unusable length") << QByteArray("HTTP/1.1 200 OK\nContent-Length: 12\x0b\n\n0399\nclosed\n")
-                                   << malformed << qint64(5) << size;
-            row("queue digit beyond the length")
-                << QByteArray("HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n12203") << -1 << qint64(5) << size;
+            const auto row = [&](const char *name, const QList<QByteArray> &answers) -> QTestData & {
+                return QTest::newRow((name + split).constData()) << answers << size;
+            };
+            row("coding that cannot be read, chunks that read as stopped",
+                {"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked;x=\r\n\r\n" + stoppedChunks})
+                << unreadable << qint64(1) << qint64(5) << none;
+            row("empty coding beside a length",
+                {"HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\nContent-Length: 100\r\n\r\n0399\nclosed\n"})
+                << unreadable << qint64(1) << qint64(5) << none;
+            row("unusable length", {"HTTP/1.1 200 OK\nContent-Length: 12\x0b\n\n0399\nclosed\n"})
+                << malformed << qint64(1) << qint64(5) << none;
+            row("queue digit beyond the length", {"HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n12203"})
+                << -1 << qint64(1) << qint64(5) << none;
+            row("404 whose body reads as stopped", {"HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\n\r\n0399\nclosed\n"})
+                << int(InfoDownloadSocket::NotFound) << qint64(1) << qint64(5) << none;
+            row("404 whose body names a queue maximum", {"HTTP/1.1 404 Not Found\r\nContent-Length: 5\r\n\r\n12997"})
+                << int(InfoDownloadSocket::NotFound) << qint64(1) << qint64(5) << none;
+            row("403 whose body asks for an update", {"HTTP/1.1 403 Forbidden\r\nContent-Length: 4\r\n\r\n2999"})
+                << int(InfoDownloadSocket::Forbidden) << qint64(1) << qint64(5) << none;
+            row("stopped, behind a redirect with a body", {moved, reply("03999\nclosed\n")})
+                << -1 << qint64(0) << qint64(9) << closed;
+            row("stopped, behind a bare-LF redirect of length 0", {movedEmpty, reply("03999\nclosed\n")})
+                << -1 << qint64(0) << qint64(9) << closed;
+            row("update required, behind a redirect", {moved, reply("22997")})
+                << -1 << qint64(2) << qint64(7) << QStringList{Newer + u'|' + MustDownload};
+            row("a redirect to a 404 whose body reads as stopped",
+                {moved, "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\n\r\n0399\nclosed\n"})
+                << int(InfoDownloadSocket::NotFound) << qint64(1) << qint64(5) << none;
         }
     }
 
-    void versionReplyReadOnlyWhereItIsFramed()
+    void versionReplyInAnyPackets()
     {
-        QFETCH(QByteArray, answer);
-        QFETCH(int, error);
+        QFETCH(QList<QByteArray>, answers);
         QFETCH(qsizetype, size);
-        TestServer::Reply pieces{{}, true, 1};
-        for (qsizetype at = 0; at < answer.size(); at += size > 0 ? size : answer.size())
-            pieces.pieces << answer.mid(at, size > 0 ? size : answer.size());
+        QFETCH(int, error);
         TestServer server;
         QVERIFY(server.listen());
-        server.enqueue(pieces);
+        for (const QByteArray &answer : answers) {
+            TestServer::Reply pieces{{}, true, 1};
+            for (qsizetype at = 0; at < answer.size(); at += size > 0 ? size : answer.size())
+                pieces.pieces << answer.mid(at, size > 0 ? size : answer.size());
+            server.enqueue(pieces);
+        }
         makerAt(server);
         ScriptedDesktop desktop;
         QSignalSpy texts(window->InfoDownloadSocket4, &InfoDownloadSocket::Soce);
@@ -423,8 +500,9 @@ private slots:
         QTRY_COMPARE(errors.size(), error < 0 ? 0 : 1);
         if (error >= 0)
             QCOMPARE(errors.first().first().toInt(), error);
-        QVERIFY2(desktop.shown.isEmpty(), qPrintable(desktop.shown.join(u',')));
-        QCOMPARE(window->p_Condition, qint64(1));
+        QCOMPARE(server.requests.size(), answers.size());
+        QTEST(desktop.shown, "shown");
+        QTEST(window->p_Condition, "condition");
         QTEST(window->p_SaidaiSu, "queueMaximum");
     }
 

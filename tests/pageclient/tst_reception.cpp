@@ -177,12 +177,15 @@ private slots:
 
     void chunkedAfterRedirectKeepsEveryHeader()
     {
-        const QByteArray redirect = "HTTP/1.1 302 Found\r\nLocation: /next\r\nSet-Cookie: a=1\r\n\r\n";
+        const QByteArray redirect = "HTTP/1.1 302 Found\r\nLocation: /next\r\nSet-Cookie: a=1\r\nContent-Length: 5\r\n\r\n";
         InfoReception reception;
         reception.reset();
-        InfoReception::Step step = reception.feed(redirect, true);
+        InfoReception::Step step = reception.feed(redirect + "mov", true);
         QVERIFY(step.header);
         QCOMPARE(step.status, 302);
+        QCOMPARE(reception.text(), redirect);
+        reception.refuseBody(); // the client follows the redirect
+        QVERIFY(!reception.feed("ed", true).deliver);
         reception.beginAnswer(); // the redirect's next connection
         step = reception.feed(ChunkedHeader + "5\r\nhel", true);
         QCOMPARE(step.status, 200);
@@ -246,6 +249,40 @@ private slots:
         QTEST(recorder.events, "events");
     }
 
+    // Where the headers of a handed-over text end: past every answer whose
+    // body the client did not take, then past the last answer's header.
+    void layoutOfHandedOverTexts_data()
+    {
+        QTest::addColumn<QByteArray>("headers");
+        QTest::addColumn<QByteArray>("rest");
+        QTest::addColumn<bool>("hasBody");
+        const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: /a\r\nContent-Length: 5\r\n\r\n";
+        const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n";
+        QTest::newRow("nothing") << QByteArray() << QByteArray() << false;
+        QTest::newRow("one answer") << ok << QByteArray("body") << true;
+        QTest::newRow("behind two redirects, bare LF and lower case")
+            << moved + "http/1.0 301 Moved\nLocation: /b\n\n" + ok << QByteArray("body") << true;
+        QTest::newRow("behind a 401") << "HTTP/1.1 401 Unauthorized\r\n\r\n" + ok << QByteArray("body") << true;
+        QTest::newRow("a body that reads like a redirect stays body")
+            << moved + ok << moved + "Set-Cookie: userl=x\r\n\r\n" << true;
+        QTest::newRow("a redirect whose next hop failed") << moved << QByteArray() << true;
+        QTest::newRow("an error page") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\n")
+                                       << QByteArray() << true;
+        QTest::newRow("no status line") << QByteArray() << QByteArray("02219\r\n\r\n12213") << false;
+        QTest::newRow("no status line behind a redirect") << moved << QByteArray("0399\nclosed\n") << false;
+        QTest::newRow("header cut short") << moved + "HTTP/1.1 200 OK\r\nSet-Cookie: a" << QByteArray() << false;
+        QTest::newRow("a status line's first bytes") << QByteArray("HT") << QByteArray() << false;
+    }
+
+    void layoutOfHandedOverTexts()
+    {
+        QFETCH(QByteArray, headers);
+        QFETCH(QByteArray, rest);
+        const InfoReception::Layout layout = InfoReception::layout(headers + rest);
+        QCOMPARE(layout.headersEnd, headers.size());
+        QTEST(layout.hasBody, "hasBody");
+    }
+
     void statusLineOnlyAtAnswerStart()
     {
         InfoDownloadSocket client;
@@ -292,7 +329,7 @@ private slots:
         QCOMPARE(recorder.events.size(), 1);
     }
 
-    void failingStatusDeliversThenReports_data()
+    void failingStatusDeliversItsHeaderThenReports_data()
     {
         QTest::addColumn<QByteArray>("statusLine");
         QTest::addColumn<QString>("report");
@@ -310,17 +347,18 @@ private slots:
                                                 << QStringLiteral("DownloadError 14");
     }
 
-    void failingStatusDeliversThenReports()
+    void failingStatusDeliversItsHeaderThenReports()
     {
         QFETCH(QByteArray, statusLine);
         QFETCH(QString, report);
         InfoDownloadSocket client;
         Recorder recorder(client);
         startFetch(client);
-        const QByteArray answer = statusLine + "\r\nContent-Length: 4\r\n\r\npage";
-        client.Event_DataAvailable(answer);
+        const QByteArray header = statusLine + "\r\nContent-Length: 4\r\n\r\n";
+        client.Event_DataAvailable(header + "page");
         QCOMPARE(recorder.events, (QStringList{QStringLiteral("Soce"), report}));
-        QCOMPARE(recorder.texts.first(), answer);
+        // An error page is no answer: its body is not handed over.
+        QCOMPARE(recorder.texts.first(), header);
         // The failure reset the client: a close afterwards delivers nothing.
         client.Event_Error(InfoDownloadSocket::PeerClosed);
         QCOMPARE(recorder.events.size(), 2);
