@@ -590,6 +590,8 @@ private slots:
         ScriptedDesktop desktop;
         window->InfoDownloadSocket4_Soce(QByteArray());
         window->InfoDownloadSocket4_Soce("02219 no blank line");
+        // An answer without a status line has no header, so no reply.
+        window->InfoDownloadSocket4_Soce("garbage\r\n\r\n02219");
         QCOMPARE(window->p_Condition, qint64(1));
         QCOMPARE(window->p_SaidaiSu, qint64(5));
         QVERIFY(desktop.shown.isEmpty());
