@@ -10,15 +10,6 @@ namespace {
 
 using Reply = TestServer::Reply;
 
-// The answer cut into packets of `size` bytes (0: whole), written one by one.
-Reply inPackets(const QByteArray &whole, qsizetype size)
-{
-    Reply reply;
-    reply.pauseMs = 1;
-    for (qsizetype at = 0; at < whole.size(); at += size > 0 ? size : whole.size())
-        reply.pieces << whole.mid(at, size > 0 ? size : whole.size());
-    return reply;
-}
 
 struct Case
 {
@@ -168,7 +159,7 @@ private slots:
         for (const Case &c : cases()) {
             for (const qsizetype size : {0, 1, 7}) {
                 const QByteArray row = QByteArray(c.name) + (size == 0 ? " / whole" : " / " + QByteArray::number(size));
-                QTest::newRow(row.constData()) << inPackets(c.wire, size) << c.events << c.file;
+                QTest::newRow(row.constData()) << TestServer::inPackets(c.wire, size) << c.events << c.file;
             }
         }
     }

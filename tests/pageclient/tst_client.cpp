@@ -49,7 +49,7 @@ struct Fetch
     }
 };
 
-// The answer cut into packets of `size` bytes (0: whole), written one by one.
+// Half of a body announced as a hundred bytes.
 const QByteArray Fifty(50, 'p');
 
 // The status line and header lines of an answer, its blank line included.
@@ -62,10 +62,7 @@ QByteArray header(const QByteArray &answer)
 // Answers of one fetch (a redirect, then the page) are joined with +.
 QList<Reply> inPackets(const QByteArray &whole, qsizetype size, bool close)
 {
-    Reply reply{{}, close, 1};
-    for (qsizetype at = 0; at < whole.size(); at += size > 0 ? size : whole.size())
-        reply.pieces << whole.mid(at, size > 0 ? size : whole.size());
-    return {reply};
+    return {TestServer::inPackets(whole, size, close)};
 }
 
 QString url(const TestServer &server, const QString &path, bool secure = false)

@@ -223,12 +223,8 @@ private slots:
                                 "Location: https://" + server.hostPort().toUtf8() + "/mypage/"},
                                redirectBody),
             TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: userl=R; path=/"}, "welcome")};
-        for (const QByteArray &answer : answers) {
-            TestServer::Reply pieces{{}, true, 1};
-            for (qsizetype at = 0; at < answer.size(); at += size > 0 ? size : answer.size())
-                pieces.pieces << answer.mid(at, size > 0 ? size : answer.size());
-            server.enqueue(pieces);
-        }
+        for (const QByteArray &answer : answers)
+            server.enqueue(TestServer::inPackets(answer, size));
         Hosts hosts;
         hosts.login = server.hostPort();
         Hosts::set(hosts);
@@ -485,12 +481,8 @@ private slots:
         QFETCH(int, error);
         TestServer server;
         QVERIFY(server.listen());
-        for (const QByteArray &answer : answers) {
-            TestServer::Reply pieces{{}, true, 1};
-            for (qsizetype at = 0; at < answer.size(); at += size > 0 ? size : answer.size())
-                pieces.pieces << answer.mid(at, size > 0 ? size : answer.size());
-            server.enqueue(pieces);
-        }
+        for (const QByteArray &answer : answers)
+            server.enqueue(TestServer::inPackets(answer, size));
         makerAt(server);
         ScriptedDesktop desktop;
         QSignalSpy texts(window->InfoDownloadSocket4, &InfoDownloadSocket::Soce);

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+
 #ifdef Q_OS_WIN
 #include <winsock2.h>
 #else
@@ -148,6 +150,15 @@ QString TestServer::hostPort() const
 void TestServer::enqueue(const Reply &reply)
 {
     m_replies.enqueue(reply);
+}
+
+TestServer::Reply TestServer::inPackets(const QByteArray &whole, qsizetype size, bool close)
+{
+    Reply reply{{}, close, 1};
+    const qsizetype step = size > 0 ? size : std::max<qsizetype>(whole.size(), 1);
+    for (qsizetype at = 0; at < whole.size(); at += step)
+        reply.pieces << whole.mid(at, step);
+    return reply;
 }
 
 QByteArray TestServer::answer(const QByteArray &statusLine, const QList<QByteArray> &headerLines,

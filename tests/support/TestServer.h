@@ -73,6 +73,10 @@ public:
     QList<QByteArray> plainRequests;
     int connectionCount = 0;
 
+    // The bytes cut into pieces of `size` bytes (0: whole), written 1 ms
+    // apart, so that the client tends to read each as a packet of its own.
+    static Reply inPackets(const QByteArray &whole, qsizetype size, bool close = true);
+
     // A whole answer with the given status line, extra header lines (each
     // without its line end) and body; Content-Length is added.
     static QByteArray answer(const QByteArray &statusLine, const QList<QByteArray> &headerLines,
