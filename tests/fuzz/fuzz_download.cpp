@@ -13,9 +13,12 @@
 //
 // The client speaks through a proxy on 127.0.0.1 that accepts and stays
 // silent, so that every connection, redirected anywhere, stays on this
-// machine; the answers are fed to it directly.
+// machine; the answers are fed to it directly. The harness sets itself up
+// once, before any input (LLVMFuzzerInitialize): when it cannot listen, reach
+// its proxy or make its folder, it says why and exits before running any.
 //
-// Properties: the answers read in packets end as they end read in one packet
+// Properties: no connection of the client fails, so every transfer reaches
+// the proxy; the answers read in packets end as they end read in one packet
 // per answer (the same events, the same files with the same bytes); a
 // transfer ends exactly once; a file is reported complete only when its body
 // was (its announced length reached, its chunked body ended, or else the
@@ -45,8 +48,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 
 namespace {
 
@@ -144,61 +150,92 @@ PlainHeader readPlainHeader(const QByteArray &answer)
     return header;
 }
 
-void ensureApplication()
+// What the harness sets up once, before any input: the application object,
+// the silent proxy (it accepts every connection and holds it until the client
+// lets it go) and the folder that this process made for itself (mkdtemp:
+// fresh, readable and writable by this user alone), so no other process
+// shares it.
+struct Setting
 {
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "fuzz_download";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
-}
+    QTcpServer *proxy = nullptr;
+    QString root;
+};
 
-// The silent proxy: accepts every connection and holds it until the client
-// lets it go.
-quint16 proxyPort()
+Setting setting;
+
+// Sets the harness up and checks that a connection to its proxy is accepted;
+// says why it cannot, or nothing. Once set up, it stays so.
+QString setUp()
 {
-    static QTcpServer *server = [] {
-        auto *listening = new QTcpServer;
-        FUZZ_CHECK(listening->listen(QHostAddress::LocalHost));
-        QObject::connect(listening, &QTcpServer::newConnection, listening, [listening] {
-            while (QTcpSocket *peer = listening->nextPendingConnection())
+    static const QString failure = [] () -> QString {
+        if (!QCoreApplication::instance()) {
+            static int argc = 1;
+            static char name[] = "fuzz_download";
+            static char *argv[] = {name, nullptr};
+            static QCoreApplication application(argc, argv);
+        }
+
+        // Kept only when everything is set up.
+        auto proxy = std::make_unique<QTcpServer>();
+        if (!proxy->listen(QHostAddress::LocalHost))
+            return QStringLiteral("cannot listen on 127.0.0.1: ") + proxy->errorString();
+        static qint64 accepted = 0;
+        QObject::connect(proxy.get(), &QTcpServer::newConnection, proxy.get(), [server = proxy.get()] {
+            while (QTcpSocket *peer = server->nextPendingConnection()) {
+                ++accepted;
                 QObject::connect(peer, &QTcpSocket::disconnected, peer, &QObject::deleteLater);
+            }
         });
-        return listening;
+        // Every transfer goes through the proxy: unless a connection to it
+        // is made and accepted, no input could test anything.
+        {
+            QTcpSocket probe;
+            probe.connectToHost(QHostAddress::LocalHost, proxy->serverPort());
+            const QDeadlineTimer deadline(5000);
+            while (probe.state() != QAbstractSocket::ConnectedState || accepted == 0) {
+                if (probe.state() == QAbstractSocket::UnconnectedState)
+                    return QStringLiteral("no connection to its own server on 127.0.0.1: ") + probe.errorString();
+                if (deadline.hasExpired())
+                    return QStringLiteral("its own server on 127.0.0.1 accepted no connection in 5 s");
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            }
+            probe.abort();
+        }
+
+        // QDir::tempPath() is empty when TMPDIR names no folder.
+        const QString temp = QDir::tempPath();
+        if (temp.isEmpty())
+            return QStringLiteral("no temporary folder: TMPDIR=%1 names none")
+                .arg(qEnvironmentVariable("TMPDIR"));
+        QByteArray name = QFile::encodeName(temp + QStringLiteral("/yk-fuzz-download-XXXXXX"));
+        if (::mkdtemp(name.data()) == nullptr)
+            return QStringLiteral("mkdtemp %1: %2").arg(QFile::decodeName(name), QString::fromLocal8Bit(std::strerror(errno)));
+        setting.root = QFile::decodeName(name);
+        // The folder goes when the process ends normally; one left by a
+        // crash holds at most the files of the input that crashed.
+        std::atexit([] { QDir(setting.root).removeRecursively(); });
+        setting.proxy = proxy.release();
+        return QString();
     }();
-    return server->serverPort();
+    return failure;
 }
 
-// The folder a run works in, empty at its start: "run" inside a folder that
-// this process made for itself (mkdtemp: fresh, readable and writable by
-// this user alone), so no other process or run shares it.
+// The folder a run works in, empty at its start: "run" inside the folder of
+// the process.
 class RunFolder
 {
 public:
     RunFolder()
     {
-        static const QString root = privateRoot();
-        m_path = root + QStringLiteral("/run");
+        m_path = setting.root + QStringLiteral("/run");
         QDir(m_path).removeRecursively();
-        FUZZ_CHECK(QDir(root).mkdir(QStringLiteral("run")));
+        FUZZ_CHECK(QDir(setting.root).mkdir(QStringLiteral("run")));
     }
     ~RunFolder() { QDir(m_path).removeRecursively(); }
     QString path() const { return m_path; }
     QString filePath(const QString &name) const { return m_path + u'/' + name; }
 
 private:
-    static QString privateRoot()
-    {
-        QByteArray name = QFile::encodeName(QDir::tempPath() + QStringLiteral("/yk-fuzz-download-XXXXXX"));
-        FUZZ_CHECK(::mkdtemp(name.data()) != nullptr);
-        static const QString made = QFile::decodeName(name);
-        // The folder goes when the process ends normally; one left by a
-        // crash holds at most the files of the input that crashed.
-        std::atexit([] { QDir(made).removeRecursively(); });
-        return made;
-    }
-
     QString m_path;
 };
 
@@ -231,6 +268,7 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
     Outcome outcome;
     bool ended = false;
     bool closed = false;        // the server's close was delivered
+    bool feedingClose = false;  // the harness is delivering the server's close
     bool completed = false;
     double announced = -2;      // the total of I_DownloadStart
     double saved = -1;
@@ -261,6 +299,11 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
     QObject::connect(&client, &DownloadSocket::DownloadError, &client,
                      [&](int code, const QString &, const QString &, const QString &status) {
                          FUZZ_CHECK(!ended && !completed);
+                         // The client's only sockets go to the proxy, which
+                         // never fails nor closes them: a socket failure that
+                         // no close fed by the harness raised means the
+                         // transfer never reached it.
+                         FUZZ_CHECK(code != DownloadSocket::SocketFailure || feedingClose);
                          ended = true;
                          outcome.events << QStringLiteral("DownloadError %1 %2").arg(code).arg(status);
                      });
@@ -281,7 +324,7 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
     const auto connection = [&client, &resumed] { return client.ReTryCount + resumed; };
     qint64 connects = 0; // the connections the client saw connect
     QObject::connect(&client, &DownloadSocket::Connected, &client, [&] { ++connects; });
-    client.MP_DownloadStart(address, base, QStringLiteral("127.0.0.1"), proxyPort());
+    client.MP_DownloadStart(address, base, QStringLiteral("127.0.0.1"), setting.proxy->serverPort());
     const qint64 first = connection();
 
     // The server answers on a connection once the client has seen it connect.
@@ -300,7 +343,9 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
     const auto serverCloses = [&] {
         client.letWorkerRun();
         closed = true;
+        feedingClose = true;
         client.Event_Error(DownloadSocket::PeerClosed);
+        feedingClose = false;
     };
     // Lets the folder worker finish where it works.
     const auto settle = [&] {
@@ -416,11 +461,21 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const QString failure = setUp();
+    if (!failure.isEmpty()) {
+        std::fprintf(stderr, "fuzz_download cannot set itself up: %s\n", qPrintable(failure));
+        std::exit(1);
+    }
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    FUZZ_CHECK(setting.proxy != nullptr);
     if (size < 3 || size > 65536)
         return 0;
-    ensureApplication();
     Options options;
     options.sameFileName = data[0] & 3;
     options.existing = data[0] & 4;

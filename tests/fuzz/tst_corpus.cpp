@@ -125,9 +125,11 @@ namespace safename {
 }
 #undef LLVMFuzzerTestOneInput
 #define LLVMFuzzerTestOneInput fuzzDownload
+#define LLVMFuzzerInitialize initializeDownload
 namespace download {
 #include "fuzz_download.cpp"
 }
+#undef LLVMFuzzerInitialize
 #undef LLVMFuzzerTestOneInput
 
 class TestCorpus : public QObject
@@ -141,13 +143,22 @@ private slots:
 
 using Target = int (*)(const uint8_t *, size_t);
 Q_DECLARE_METATYPE(Target)
+// What a target sets up before its first input; says why it cannot, or nothing.
+using SetUp = QString (*)();
+Q_DECLARE_METATYPE(SetUp)
 
 void TestCorpus::replay_data()
 {
     QTest::addColumn<QStringList>("folders");
     QTest::addColumn<Target>("target");
+    QTest::addColumn<SetUp>("setUp");
     const QString here = QDir(QStringLiteral(YK_TEST_DATA_DIR "/../fuzz")).absolutePath();
-    const std::pair<const char *, Target> targets[] = {
+    const struct
+    {
+        const char *name;
+        Target target;
+        SetUp setUp = nullptr;
+    } targets[] = {
         {"reception", reception::fuzzReception}, {"entities", entities::fuzzEntities},
         {"htmltext", htmltext::fuzzHtmlText},    {"links", links::fuzzLinks},
         {"cookies", cookies::fuzzCookies},
@@ -160,18 +171,23 @@ void TestCorpus::replay_data()
         {"listfile", listfile::fuzzListFile},
         {"novelcode", novelcode::fuzzNovelCode},
         {"safename", safename::fuzzSafeName},
-        {"download", download::fuzzDownload},
+        {"download", download::fuzzDownload, download::setUp},
     };
-    for (const auto &[name, target] : targets)
+    for (const auto &[name, target, setUp] : targets)
         QTest::newRow(name) << QStringList{here + u'/' + QLatin1String(name),
                                            here + QStringLiteral("/corpus/") + QLatin1String(name)}
-                            << target;
+                            << target << setUp;
 }
 
 void TestCorpus::replay()
 {
     QFETCH(QStringList, folders);
     QFETCH(Target, target);
+    QFETCH(SetUp, setUp);
+    if (setUp) {
+        const QString failure = setUp();
+        QVERIFY2(failure.isEmpty(), qPrintable(QStringLiteral("DOES NOT START: ") + failure));
+    }
     QFileInfoList files = QDir(folders.first()).entryInfoList(QDir::Files, QDir::Name);
     QVERIFY2(!files.isEmpty(), qPrintable(folders.first() + QStringLiteral(" holds no seeds")));
     // A target may have no distilled corpus yet.
