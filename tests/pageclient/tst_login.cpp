@@ -49,6 +49,16 @@ void makerAt(const TestServer &server)
     Hosts::set(hosts);
 }
 
+// The site's login is the server, and the settings hold an ID and password.
+void loginAt(const TestServer &server)
+{
+    Hosts hosts;
+    hosts.login = server.hostPort();
+    Hosts::set(hosts);
+    Pref->UserID = QStringLiteral("id");
+    Pref->Password = QStringLiteral("pw");
+}
+
 QByteArray reply(const QByteArray &body)
 {
     return TestServer::answer("HTTP/1.1 200 OK", {"Content-Type: text/html"}, body);
@@ -180,11 +190,7 @@ private slots:
                                           {"Set-Cookie: ses=s1; path=/", "Set-Cookie: userl=L0G1N; path=/",
                                            "Location: https://127.0.0.1:" + QByteArray::number(closedPort) + "/mypage/"},
                                           {}));
-        Hosts hosts;
-        hosts.login = server.hostPort();
-        Hosts::set(hosts);
-        Pref->UserID = QStringLiteral("id");
-        Pref->Password = QStringLiteral("pw");
+        loginAt(server);
         window->Label7->clear();
 
         QSignalSpy failed(window->InfoDownloadSocket3, &InfoDownloadSocket::DownloadError);
@@ -225,11 +231,7 @@ private slots:
             TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: userl=R; path=/"}, "welcome")};
         for (const QByteArray &answer : answers)
             server.enqueue(TestServer::inPackets(answer, size));
-        Hosts hosts;
-        hosts.login = server.hostPort();
-        Hosts::set(hosts);
-        Pref->UserID = QStringLiteral("id");
-        Pref->Password = QStringLiteral("pw");
+        loginAt(server);
         window->Label7->clear();
         QSignalSpy texts(window->InfoDownloadSocket3, &InfoDownloadSocket::Soce);
 
@@ -246,11 +248,7 @@ private slots:
         TestServer server;
         QVERIFY(server.listenTls(m_certificate));
         server.enqueue(TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: ses=s1"}, "wrong password"));
-        Hosts hosts;
-        hosts.login = server.hostPort();
-        Hosts::set(hosts);
-        Pref->UserID = QStringLiteral("id");
-        Pref->Password = QStringLiteral("pw");
+        loginAt(server);
         window->Label25->setText(QStringLiteral("OK"));
 
         QVERIFY(!window->MP_Login());
