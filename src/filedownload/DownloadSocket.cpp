@@ -158,7 +158,7 @@ void DownloadSocket::MP_Initialize()
     CustomHeaderUse = QList<bool>(CustomHeaderCount, false);
     CRLF = "\r\n";
 
-    m_header.clear();
+    clearHeader();
     m_bodyOffset = 0;
     m_lengthKnown = false;
     m_answerEnd = 0;
@@ -195,7 +195,7 @@ void DownloadSocket::MP_DownloadStart(const QString &url, const QString &folder,
 {
     FirstBuffer.clear();
     SecondBuffer.clear();
-    m_header.clear();
+    clearHeader();
     if (++ReTryCount > MaxStarts) {
         MP_Error(CRCHashCheck ? ChecksumFailed : TooManyRedirects, 0);
         return;
@@ -282,7 +282,7 @@ void DownloadSocket::MP_DownloadStart2()
 {
     FirstBuffer.clear();
     SecondBuffer.clear();
-    m_header.clear();
+    clearHeader();
     const quint16 port = HttpSocket::port(ProxyCheck, ProxyPort, TruePort, SSLcheck);
     dropConnection();
     newSocket();
@@ -402,6 +402,12 @@ void DownloadSocket::Event_Error(int code)
     }
 }
 
+void DownloadSocket::clearHeader()
+{
+    m_header.clear();
+    m_answerStart = 0;
+}
+
 void DownloadSocket::finishAtClose()
 {
     if (ChunkCheck || m_lengthKnown) {
@@ -426,21 +432,30 @@ void DownloadSocket::finishAtClose()
 void DownloadSocket::readHeader(const QByteArray &packet)
 {
     m_header += packet;
-    static const QByteArray http("HTTP");
-    if (!(m_header.size() >= 4 ? m_header.left(4).toUpper() == http : http.startsWith(m_header.toUpper()))) {
-        MP_Error(StatusNotHandled, 0);
-        return;
-    }
-    const qsizetype end = HttpHeader::end(m_header);
-    if (end < 0 || end > MaxHeaderBytes) {
-        if (end > MaxHeaderBytes || m_header.size() > MaxHeaderBytes)
+    // Interim answers stay in m_header before the answer being read, so that
+    // the bound on header bytes holds for all of them together.
+    qsizetype end = -1;
+    HttpHeader::Head head;
+    for (;;) {
+        if (!HttpHeader::statusLineAt(m_header, m_answerStart)) {
             MP_Error(StatusNotHandled, 0);
-        return;
+            return;
+        }
+        end = HttpHeader::end(m_header, m_answerStart);
+        if (end < 0 || end > MaxHeaderBytes) {
+            if (end > MaxHeaderBytes || m_header.size() > MaxHeaderBytes)
+                MP_Error(StatusNotHandled, 0);
+            return;
+        }
+        head = HttpHeader::parse(m_header.mid(m_answerStart, end - m_answerStart));
+        if (!HttpHeader::isInterim(head.status))
+            break;
+        // The final answer follows on the same connection.
+        m_answerStart = end;
     }
-    const HttpHeader::Head head = HttpHeader::parse(m_header.left(end));
-    FirstBuffer = m_header;
-    m_bodyOffset = end;
-    m_header.clear();
+    FirstBuffer = m_header.mid(m_answerStart);
+    m_bodyOffset = end - m_answerStart;
+    clearHeader();
 
     const int status = head.status;
     if (status >= 300 && status <= 309) {
@@ -448,7 +463,7 @@ void DownloadSocket::readHeader(const QByteArray &packet)
         return;
     }
     switch (status) {
-    case 200: MP_Header200(head, FirstBuffer.mid(end)); return;
+    case 200: MP_Header200(head, FirstBuffer.mid(m_bodyOffset)); return;
     case 206: MP_Header206(head); return;
     case 400: MP_Error(BadRequest, 400); return;
     case 401: MP_Header401(); return;

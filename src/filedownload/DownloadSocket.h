@@ -21,7 +21,8 @@ class QSslSocket;
 
 // The download-to-file HTTP/1.0 and 1.1 client: downloads one address into a
 // file over TCP or TLS. It follows up to six redirects with a cookie jar,
-// answers one Basic-authentication challenge, lays the target folder out by
+// answers one Basic-authentication challenge, passes over interim answers
+// (1xx but 101) to the final one, lays the target folder out by
 // mode on a worker thread, applies the same-name policy (resume, refuse,
 // overwrite, new name), decodes chunked bodies and writes in batches.
 //
@@ -175,6 +176,7 @@ private:
     void onDisconnected();
     void onLaidOut(quint64 generation);
     void readHeader(const QByteArray &packet);
+    void clearHeader();
     void openTarget();
     // Ends a body of unannounced length at the server's close.
     void finishAtClose();
@@ -185,6 +187,7 @@ private:
     quint64 m_generation = 0;          // grows with every reset
     bool m_connectionOpen = false;     // the current connection may still report
     QByteArray m_header;               // bytes of an answer whose header is incomplete
+    qsizetype m_answerStart = 0;       // where that answer starts in m_header, behind interim answers
     qsizetype m_bodyOffset = 0;        // where the body starts in FirstBuffer
     bool m_lengthKnown = false;        // the answer announced its length
     double m_answerEnd = 0;            // with it: the file's size once this answer's body is in

@@ -249,6 +249,12 @@ int statusCode(const QByteArray &statusLine)
     return digits.toInt();
 }
 
+bool statusLineAt(const QByteArray &bytes, qsizetype at)
+{
+    static const QByteArray statusStart("HTTP");
+    return statusStart.startsWith(bytes.mid(at, 4).toUpper());
+}
+
 qsizetype end(const QByteArray &bytes, qsizetype from)
 {
     for (qsizetype lf = bytes.indexOf('\n', from); lf >= 0; lf = bytes.indexOf('\n', lf + 1)) {

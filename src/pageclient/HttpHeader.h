@@ -57,6 +57,19 @@ struct Head
 // 0 when the line holds anything else there (two digits, four, a letter).
 int statusCode(const QByteArray &statusLine);
 
+// True when the bytes from `at` on can begin a status line: their first four
+// read "HTTP" in any letter case. Fewer bytes are taken as its beginning, so
+// that a line split across packets is recognised by its first byte.
+bool statusLineAt(const QByteArray &bytes, qsizetype at = 0);
+
+// An interim answer: 1xx, but for 101, which switches protocols and is never
+// asked for. A client reads its header and then the final answer on the same
+// connection, as if it had not come.
+constexpr bool isInterim(int status)
+{
+    return status >= 100 && status <= 199 && status != 101;
+}
+
 // The number the bytes hold when they are decimal digits alone (and fit);
 // ok false otherwise.
 qint64 wholeNumber(const QByteArray &digits, bool *ok);

@@ -8,12 +8,31 @@
 
 namespace {
 
-// An answer begins with a status line when its first four bytes read "HTTP"
-// in any letter case; fewer bytes are taken as its beginning.
-bool statusLineAt(const QByteArray &bytes, qsizetype at)
+// Walks the answers of a handed-over text by the shape the reception writes
+// it in, calling visit(start, end, status) for each answer's header, and
+// returns where the headers end.
+template <typename Visit>
+InfoReception::Layout walk(const QByteArray &text, Visit &&visit)
 {
-    static const QByteArray statusStart("HTTP");
-    return statusStart.startsWith(bytes.mid(at, 4).toUpper());
+    qsizetype answer = 0;
+    while (answer < text.size()) {
+        // No status line: the answer is all body, and none of it is read.
+        if (!HttpHeader::statusLineAt(text, answer))
+            return {answer, false};
+        const qsizetype headerEnd = HttpHeader::end(text, answer);
+        if (headerEnd < 0) {
+            visit(answer, text.size(), HttpHeader::parse(text.mid(answer)).status);
+            return {text.size(), false};
+        }
+        const int status = HttpHeader::parse(text.mid(answer, headerEnd - answer)).status;
+        visit(answer, headerEnd, status);
+        if (InfoReception::takesBody(status))
+            return {headerEnd, true};
+        // Nothing of this answer follows its header: the next answer does,
+        // or nothing.
+        answer = headerEnd;
+    }
+    return {answer, answer > 0};
 }
 
 } // namespace
@@ -33,24 +52,17 @@ qint64 InfoReception::leadingNumber(const QByteArray &bytes)
 
 InfoReception::Layout InfoReception::layout(const QByteArray &text)
 {
-    Layout layout;
-    qsizetype answer = 0;
-    while (answer < text.size()) {
-        // No status line: the answer is all body, and none of it is read.
-        if (!statusLineAt(text, answer))
-            return {answer, false};
-        const qsizetype headerEnd = HttpHeader::end(text, answer);
-        if (headerEnd < 0)
-            return {text.size(), false};
-        layout.headersEnd = headerEnd;
-        layout.hasBody = true;
-        if (takesBody(HttpHeader::parse(text.mid(answer, headerEnd - answer)).status))
-            return layout;
-        // Nothing of this answer follows its header: the next answer does,
-        // or nothing.
-        answer = headerEnd;
-    }
-    return layout;
+    return walk(text, [](qsizetype, qsizetype, int) {});
+}
+
+QByteArray InfoReception::headers(const QByteArray &text)
+{
+    QByteArray headers;
+    walk(text, [&](qsizetype start, qsizetype end, int status) {
+        if (!HttpHeader::isInterim(status))
+            headers += QByteArrayView(text).sliced(start, end - start);
+    });
+    return headers;
 }
 
 void InfoReception::reset()
@@ -85,32 +97,45 @@ InfoReception::Step InfoReception::feed(const QByteArray &packet, bool keepText)
 
     p_Buffer += packet;
     Step step;
-    if (!statusLineAt(p_Buffer, m_answerStart)) {
-        // No status line: the whole answer is body, ended by the close.
-        m_phase = Phase::Body;
-        m_bodyStart = m_answerStart;
-    } else {
-        const qsizetype headerEnd = HttpHeader::end(p_Buffer, m_answerStart);
-        if (headerEnd >= 0) {
-            m_bodyStart = headerEnd;
-            HeaderSoce = p_Buffer.mid(m_answerStart, m_bodyStart - m_answerStart);
-            // Body bytes join the text only once the client takes the body,
-            // so that an answer it does not take ends at its header however
-            // its bytes were split.
-            m_pendingBody = p_Buffer.mid(m_bodyStart);
-            p_Buffer.truncate(m_bodyStart);
-            const HttpHeader::Head head = HttpHeader::parse(HeaderSoce);
-            step.header = true;
-            step.minorVersion = head.minorVersion;
-            step.status = head.status;
-            readBodyEnd(head);
-            m_phase = Phase::HeaderRead;
-            if (!keepText) {
-                p_Buffer.clear();
-                m_answerStart = m_bodyStart = 0;
-            }
-            return step;
+    for (;;) {
+        if (!HttpHeader::statusLineAt(p_Buffer, m_answerStart)) {
+            // No status line: the whole answer is body, ended by the close.
+            m_phase = Phase::Body;
+            m_bodyStart = m_answerStart;
+            break;
         }
+        const qsizetype headerEnd = HttpHeader::end(p_Buffer, m_answerStart);
+        if (headerEnd < 0)
+            break;
+        const HttpHeader::Head head = HttpHeader::parse(p_Buffer.mid(m_answerStart, headerEnd - m_answerStart));
+        if (HttpHeader::isInterim(head.status)) {
+            // An interim answer keeps its header in the text; the final
+            // answer follows it on this connection.
+            if (keepText) {
+                m_answerStart = headerEnd;
+            } else {
+                p_Buffer.remove(0, headerEnd);
+                m_answerStart = 0;
+            }
+            continue;
+        }
+        m_bodyStart = headerEnd;
+        HeaderSoce = p_Buffer.mid(m_answerStart, m_bodyStart - m_answerStart);
+        // Body bytes join the text only once the client takes the body,
+        // so that an answer it does not take ends at its header however
+        // its bytes were split.
+        m_pendingBody = p_Buffer.mid(m_bodyStart);
+        p_Buffer.truncate(m_bodyStart);
+        step.header = true;
+        step.minorVersion = head.minorVersion;
+        step.status = head.status;
+        readBodyEnd(head);
+        m_phase = Phase::HeaderRead;
+        if (!keepText) {
+            p_Buffer.clear();
+            m_answerStart = m_bodyStart = 0;
+        }
+        return step;
     }
     if (!keepText)
         return step;

@@ -16,8 +16,11 @@
 // takes (status 200 or 206), with a chunked body decoded in place and a body
 // of announced length ending there. An answer whose body the client does not
 // take (a redirect it follows, a 401 it answers, a failed status, a framing
-// it refuses) keeps its header and none of its body. An answer's header is
-// recognised only at the start of that answer, never inside a body.
+// it refuses) keeps its header and none of its body. An interim answer (1xx,
+// but 101) is such an answer too: its header stays, and the answer after it
+// on the same connection is read as the connection's answer, as if it had not
+// come. An answer's header is recognised only at the start of that answer,
+// never inside a body.
 class InfoReception
 {
 public:
@@ -57,9 +60,13 @@ public:
     // one with no status line (its bytes are all body) not at all, and only
     // behind a whole header is there a body to read.
     static Layout layout(const QByteArray &text);
+    // The headers that layout() finds, but for those of interim answers:
+    // what the answers of the fetch said of themselves.
+    static QByteArray headers(const QByteArray &text);
 
     // One received packet. keepText false: only the status line counts; the
-    // text is not kept. When Step::header is set, body bytes that came with
+    // text is not kept. Step::header reports the header of an answer that is
+    // not interim, the interim ones before it being passed over. When it is set, body bytes that came with
     // the header are held apart from the text, and nothing more of the
     // answer is read until the client calls continueBody() (it takes the
     // body: takesBody()); an answer it does not take thus ends at its header.

@@ -104,10 +104,11 @@ void Window1::InfoDownloadSocket3_DownloadError(int code, const QString &, const
 void Window1::MP_SetCookie(const QByteArray &answer)
 {
     // The second "Set-Cookie:" of the answer's headers (those of the
-    // redirects first, then the final one's) carries the login; its
-    // name=value pair ends at the first ";" or at the end of its line. The
-    // body is not read: a page's text never sets a cookie.
-    const QByteArray headers = answer.left(InfoReception::layout(answer).headersEnd);
+    // redirects first, then the final one's; an interim answer's say nothing
+    // of the login) carries the login; its name=value pair ends at the first
+    // ";" or at the end of its line. The body is not read: a page's text
+    // never sets a cookie.
+    const QByteArray headers = InfoReception::headers(answer);
     QByteArray piece = myNTFCF::MG_nthField(headers, QByteArray("Set-Cookie:"), 3);
     piece = myNTFCF::MG_nthField(piece, QByteArray(";"), 1);
     piece = myNTFCF::MG_nthField(piece, QByteArray("\n"), 1);

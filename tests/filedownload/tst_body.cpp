@@ -115,6 +115,18 @@ private slots:
         QCOMPARE(f.events, QStringList{"DownloadError 5"});
     }
 
+    // Interim answers count against the same bound as the header after them.
+    void interimAnswersAreBounded()
+    {
+        const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+        Fed f;
+        f.begin(QStringLiteral("/h.txt"));
+        f.feed(proceed.repeated(DownloadSocket::MaxHeaderBytes / proceed.size()));
+        QVERIFY(f.events.isEmpty());
+        f.feed(proceed + "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello");
+        QCOMPARE(f.events, QStringList{"DownloadError 5"});
+    }
+
     void sizeRestriction_data()
     {
         QTest::addColumn<QByteArray>("header");

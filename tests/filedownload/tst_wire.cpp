@@ -22,6 +22,8 @@ struct Case
 const QByteArray Fifty(50, 'p');
 const QByteArray Hundred(100, 'z');
 const QByteArray HelloChunks = "5\r\nhello\r\n0\r\n\r\n";
+const QByteArray Proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+const QByteArray Hello = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
 
 QList<Case> cases()
 {
@@ -132,7 +134,31 @@ QList<Case> cases()
         {"status 4040", "HTTP/1.1 4040 Not Found\r\nContent-Length: 4\r\n\r\nbody", {"DownloadError 5"}, {}},
         {"status 20", "HTTP/1.1 20 OK\r\nContent-Length: 4\r\n\r\nbody", {"DownloadError 5"}, {}},
         {"status 2x0", "HTTP/1.1 2x0 OK\r\nContent-Length: 4\r\n\r\nbody", {"DownloadError 5"}, {}},
+        {"HTTX is no status line", "HTTX/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody", {"DownloadError 5"}, {}},
+        {"lower-case status line", "http/1.1 200 OK\r\nContent-Length: 4\r\n\r\nbody",
+         {"I_DownloadStart 4 0 w.txt", "DownloadComplete false 4", "Error"}, "body"},
         {"status 200x", "HTTP/1.1 200x OK\r\nContent-Length: 4\r\n\r\nbody", {"DownloadError 5"}, {}},
+        // Interim answers come before the final one on the same connection:
+        // their headers are read and passed over, their framing lines frame
+        // nothing, and only the final answer's body is saved.
+        {"100 Continue, then the page", Proceed + Hello,
+         {"I_DownloadStart 5 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        {"103 Early Hints with a Link line, then the page",
+         "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload; as=style\r\n\r\n" + Hello,
+         {"I_DownloadStart 5 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        {"two 100 answers, one bare-LF, then a chunked page",
+         Proceed + "HTTP/1.1 100 Continue\n\nHTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + HelloChunks,
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        {"100 announcing a length and a disposition, then the page",
+         "HTTP/1.1 100 Continue\r\nContent-Length: 50\r\nContent-Disposition: attachment; filename=x.bin\r\n\r\n"
+             + Hello,
+         {"I_DownloadStart 5 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        {"100, then a 404", Proceed + "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope",
+         {"DownloadError 9 404 Not Found"}, {}},
+        {"100, then the close", Proceed, {"DownloadError 5"}, {}},
+        {"100, then bytes with no status line", Proceed + "hello", {"DownloadError 5"}, {}},
+        {"101 is no interim answer", "HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n\r\n" + Hello,
+         {"DownloadError 5"}, {}},
     };
 }
 

@@ -37,6 +37,7 @@
 #include "filedownload/DownloadSocket.h"
 
 #include "FuzzCheck.h"
+#include "PlainAnswers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -415,7 +416,8 @@ Outcome run(const QList<QByteArray> &answers, const Options &options, int longes
             FUZZ_CHECK(saved == announced);
         else if (!chunked)
             FUZZ_CHECK(closed);
-        const PlainHeader header = readPlainHeader(source);
+        // Interim answers before it frame nothing.
+        const PlainHeader header = readPlainHeader(source.mid(plainInterimRun(source)));
         FUZZ_CHECK(header.ended);
         if (!header.values("transfer-encoding").isEmpty()) {
             FUZZ_CHECK(announced == -1);

@@ -10,14 +10,17 @@
 // The answers read in packets must give what they give read in one packet
 // per connection: the same status and header, and the same text; a body with
 // an announced length ends there, whatever came after it; an answer whose
-// body the client does not take leaves its header alone in the text; and
-// reading the text back finds its headers where the reception put them. An
-// answer's header is exactly the bytes up to its first empty line (LF with
-// or without CR), so no header field ever comes from body bytes.
+// body the client does not take leaves its header alone in the text, and so
+// does an interim answer (1xx but 101), after which the final answer is read
+// on the same connection; and reading the text back finds its headers where
+// the reception put them. An answer's header is exactly the bytes up to its
+// first empty line (LF with or without CR), so no header field ever comes
+// from body bytes.
 
 #include "pageclient/InfoReception.h"
 
 #include "FuzzCheck.h"
+#include "PlainAnswers.h"
 
 #include <QList>
 
@@ -31,19 +34,6 @@ struct Outcome
     QByteArray header;
     int status = -1;
 };
-
-// Where a plain reading ends the header that starts the bytes: just past the
-// first line that is empty or a lone CR; -1 when there is none.
-qsizetype plainHeaderEnd(const QByteArray &bytes)
-{
-    qsizetype start = 0;
-    for (qsizetype lf = bytes.indexOf('\n'); lf >= 0; lf = bytes.indexOf('\n', start)) {
-        if (start > 0 && (lf == start || (lf == start + 1 && bytes.at(start) == '\r')))
-            return lf + 1;
-        start = lf + 1;
-    }
-    return -1;
-}
 
 bool followed(int status)
 {
@@ -60,6 +50,7 @@ Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops
     bool bodyRead = false;        // the latest answer's body was taken
     bool headerRead = false;      // the latest answer's header was whole
     qsizetype answerStart = 0;    // where the latest answer begins in the text
+    qsizetype interimTotal = 0;   // the bytes of interim answers on connections before the latest
     qsizetype connection = 0;
     qsizetype pos = 0;
     while (connection < connections.size()) {
@@ -78,7 +69,9 @@ Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops
         InfoReception::Step step = reception.feed(packet, keepText);
         if (step.header) {
             headerRead = true;
-            FUZZ_CHECK(reception.header() == stream.left(plainHeaderEnd(stream)));
+            // The header reported is the one after the interim answers.
+            const qsizetype interims = plainInterimRun(stream);
+            FUZZ_CHECK(reception.header() == stream.mid(interims, plainHeaderEnd(stream, interims) - interims));
             if (outcome.status < 0) {
                 outcome.status = step.status;
                 outcome.header = reception.header();
@@ -89,11 +82,12 @@ Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops
             } else {
                 // Not taken: nothing more of this answer is read.
                 if (keepText)
-                    FUZZ_CHECK(reception.text().size() == answerStart + reception.header().size()
+                    FUZZ_CHECK(reception.text().size() == answerStart + interims + reception.header().size()
                                && reception.text().endsWith(reception.header()));
                 if (!followHops || hops >= 5 || !followed(step.status))
                     break; // the client reports the failure
                 ++hops;
+                interimTotal += interims;
                 reception.beginAnswer();
                 answerStart = reception.text().size();
                 headerRead = false;
@@ -114,17 +108,26 @@ Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops
     if (bodyRead && !reception.chunked() && reception.totalSize() > 0)
         FUZZ_CHECK(double(reception.bodySize()) <= reception.totalSize());
     if (keepText) {
-        // The owners find the headers where the reception put them.
+        // The owners find the headers where the reception put them. All of
+        // the latest connection's bytes were read unless its header was.
+        const qsizetype lead =
+            connection < connections.size() ? answerStart + plainInterimRun(connections.at(connection)) : answerStart;
         const InfoReception::Layout layout = InfoReception::layout(outcome.text);
         if (headerRead) {
             FUZZ_CHECK(layout.hasBody);
-            FUZZ_CHECK(layout.headersEnd == answerStart + reception.header().size());
-        } else if (outcome.text.size() > answerStart && reception.bodySize() > 0) {
+            FUZZ_CHECK(layout.headersEnd == lead + reception.header().size());
+            // The answers' own headers leave the interim ones out.
+            FUZZ_CHECK(InfoReception::headers(outcome.text).size()
+                       == layout.headersEnd - interimTotal - (lead - answerStart));
+        } else if (outcome.text.size() > lead && reception.bodySize() > 0) {
             // No status line: the latest answer is all body.
-            FUZZ_CHECK(!layout.hasBody && layout.headersEnd == answerStart);
-        } else if (outcome.text.size() > answerStart) {
+            FUZZ_CHECK(!layout.hasBody && layout.headersEnd == lead);
+        } else if (outcome.text.size() > lead) {
             // A header cut short.
             FUZZ_CHECK(!layout.hasBody && layout.headersEnd == outcome.text.size());
+        } else if (lead > answerStart) {
+            // Interim answers and nothing after them.
+            FUZZ_CHECK(layout.hasBody && layout.headersEnd == outcome.text.size());
         }
     }
     return outcome;

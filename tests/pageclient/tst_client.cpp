@@ -380,6 +380,7 @@ private slots:
         const QByteArray twoLinesChunked = twoLinesChunkedHeader + "5\r\nhello\r\n0\r\n\r\n";
         const QByteArray parameterHeader = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked ; x=1\r\n\r\n";
         const QByteArray parameter = parameterHeader + "5\r\nhello\r\n0\r\n\r\n";
+        const QByteArray notHttp = "HTTX/1.1 200 OK\r\nContent-Length: 2\r\n\r\nbody";
         const QByteArray noReason = "HTTP/1.1 200\r\nContent-Length: 4\r\n\r\nbody";
         // A Transfer-Encoding that cannot be read leaves the body's end unknown.
         const QByteArray openQuote = "HTTP/1.1 200 OK\r\nTransfer-Encoding: gzip;x=\"abc, chunked\r\nContent-Length: 5\r\n\r\n"
@@ -418,6 +419,12 @@ private slots:
         const QByteArray challenge = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"r\"\r\n"
                                      "Content-Length: 6\r\n\r\ndenied";
         const QByteArray forbidden = "HTTP/1.1 403 Forbidden\r\nContent-Length: 4\r\n\r\nnope";
+        const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+        const QByteArray bareProceed = "HTTP/1.1 100 Continue\n\n";
+        const QByteArray proceedWithLength = "HTTP/1.1 100 Continue\r\nContent-Length: 50\r\n\r\n";
+        const QByteArray hints = "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload; as=style\r\n\r\n";
+        const QByteArray switching = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n\r\n";
+        const QByteArray hello = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
         const int unreadable = InfoDownloadSocket::FramingUnreadable;
         const int malformed = InfoDownloadSocket::LengthUnknown;
         const int badStatus = InfoDownloadSocket::StatusNotHandled;
@@ -461,6 +468,8 @@ private slots:
                 << inPackets(twoLinesChunked, size, false) << twoLinesChunkedHeader + "hello" << QList<int>{};
             row("chunked with a parameter: decoded")
                 << inPackets(parameter, size, false) << parameterHeader + "hello" << QList<int>{};
+            row("HTTX is no status line: all body, to the close")
+                << inPackets(notHttp, size, true) << notHttp << QList<int>{};
             row("status without a reason") << inPackets(noReason, size, false) << noReason << QList<int>{};
             row("coding with a quote that never ends")
                 << inPackets(openQuote, size, false) << header(openQuote) << QList<int>{unreadable};
@@ -496,6 +505,25 @@ private slots:
             row("redirect with a body to a 403 page")
                 << inPackets(movedWithBody, size, true) + inPackets(forbidden, size, true)
                 << header(movedWithBody) + header(forbidden) << QList<int>{InfoDownloadSocket::Forbidden};
+            // Interim answers keep their headers; the final answer on the same
+            // connection is read as if they had not come.
+            row("100 Continue, then the page") << inPackets(proceed + hello, size, false) << proceed + hello
+                                               << QList<int>{};
+            row("103 Early Hints with a Link line, then the page")
+                << inPackets(hints + hello, size, false) << hints + hello << QList<int>{};
+            row("two 100 answers, then a chunked page")
+                << inPackets(proceed + bareProceed + chunkedLast, size, false)
+                << proceed + bareProceed + chunkedLastHeader + "hello world" << QList<int>{};
+            row("100 announcing a length, then the page")
+                << inPackets(proceedWithLength + hello, size, false) << proceedWithLength + hello << QList<int>{};
+            row("100, then a 404") << inPackets(proceed + notFound, size, false) << proceed + header(notFound)
+                                   << QList<int>{InfoDownloadSocket::NotFound};
+            row("100, then a redirect with a body, then the page")
+                << inPackets(proceed + movedWithBody, size, false) + inPackets(page, size, false)
+                << proceed + header(movedWithBody) + page << QList<int>{};
+            row("100, then the close") << inPackets(proceed, size, true) << proceed << QList<int>{};
+            row("101 is no interim answer") << inPackets(switching + hello, size, false) << switching
+                                            << QList<int>{badStatus};
         }
     }
 

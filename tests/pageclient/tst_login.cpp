@@ -243,6 +243,60 @@ private slots:
         QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
     }
 
+    // Interim answers before the site's answer say nothing of the login, and
+    // a 206 answer's body is body: the login is read from the answers' own
+    // headers, in any packet size.
+    void loginReadFromTheAnswersOwnHeaders_data()
+    {
+        QTest::addColumn<QList<QByteArray>>("answers"); // one per connection
+        QTest::addColumn<qsizetype>("size");            // of the packets; 0: whole
+        QTest::addColumn<QString>("cookie");
+        const QByteArray hints = "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload; as=style\r\n\r\n";
+        const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+        const QByteArray cookieHints = "HTTP/1.1 103 Early Hints\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=evil\r\n\r\n";
+        const QByteArray welcome =
+            TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: ses=s1; path=/", "Set-Cookie: userl=R; path=/"},
+                               "welcome");
+        const QByteArray fakeAnswer = "HTTP/1.1 200 OK\r\nSet-Cookie: userl=evil\r\n\r\n";
+        for (const qsizetype size : {0, 1, 7}) {
+            const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
+            const auto row = [&](const char *name, const QList<QByteArray> &answers, const char *cookie) {
+                QTest::newRow((name + split).constData()) << answers << size << QString::fromLatin1(cookie);
+            };
+            row("103 Early Hints before the answer", {hints + welcome}, "userl=R");
+            row("100 Continue before the answer", {proceed + welcome}, "userl=R");
+            row("103 setting cookies before the answer", {cookieHints + welcome}, "userl=R");
+            row("100 before a redirect, then the answer",
+                {proceed + TestServer::answer("HTTP/1.1 302 Found", {"Set-Cookie: ses=s1", "Location: /mypage/"}, {}),
+                 TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: userl=R"}, "welcome")},
+                "userl=R");
+            row("206 whose body reads like an answer setting the login",
+                {TestServer::answer("HTTP/1.1 206 Partial Content", {"Set-Cookie: ses=s1"}, fakeAnswer)}, "");
+        }
+    }
+
+    void loginReadFromTheAnswersOwnHeaders()
+    {
+        QFETCH(QList<QByteArray>, answers);
+        QFETCH(qsizetype, size);
+        QFETCH(QString, cookie);
+        TestServer server;
+        QVERIFY(server.listenTls(m_certificate));
+        for (const QByteArray &answer : answers)
+            server.enqueue(TestServer::inPackets(answer, size));
+        loginAt(server);
+        window->Label7->clear();
+        QSignalSpy texts(window->InfoDownloadSocket3, &InfoDownloadSocket::Soce);
+
+        QVERIFY(!window->MP_Login());
+        QTRY_COMPARE(texts.size(), 1);
+        QCOMPARE(server.requests.size(), answers.size());
+        QCOMPARE(Pref->NarouCookie, cookie);
+        QCOMPARE(window->Label25->text(), cookie.isEmpty() ? QString() : QStringLiteral("OK"));
+        if (!cookie.isEmpty())
+            QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
+    }
+
     void loginThatYieldsNoCookie()
     {
         TestServer server;
@@ -437,6 +491,7 @@ private slots:
         const QByteArray stoppedChunks = "011\r\n1999\r\nnew build\r\n\r\n0\r\n\r\n";
         const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: /yomikago/update2.html\r\nContent-Length: 5\r\n\r\nmoved";
         const QByteArray movedEmpty = "HTTP/1.1 301 Moved\nLocation: /yomikago/update2.html\nContent-Length: 0\n\n";
+        const QByteArray hints = "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n";
         const QStringList none;
         const QStringList closed{Stopped + u'|' + QStringLiteral("closed")};
         for (const qsizetype size : {0, 1, 7}) {
@@ -466,6 +521,19 @@ private slots:
                 << -1 << qint64(0) << qint64(9) << closed;
             row("update required, behind a redirect", {moved, reply("22997")})
                 << -1 << qint64(2) << qint64(7) << QStringList{Newer + u'|' + MustDownload};
+            // Interim answers before the reply are passed over; 101 is none.
+            row("stopped, behind a 100", {"HTTP/1.1 100 Continue\r\n\r\n" + reply("03999\nclosed\n")})
+                << -1 << qint64(0) << qint64(9) << closed;
+            row("update required, behind a 103 and a redirect", {hints + moved, reply("22997")})
+                << -1 << qint64(2) << qint64(7) << QStringList{Newer + u'|' + MustDownload};
+            row("101 before a reply that reads as stopped",
+                {"HTTP/1.1 101 Switching Protocols\r\n\r\n" + reply("03999\nclosed\n")})
+                << int(InfoDownloadSocket::StatusNotHandled) << qint64(1) << qint64(5) << none;
+            // A 206 reply is read; bytes that only begin like a status line are none.
+            row("stopped, in a 206", {"HTTP/1.1 206 Partial Content\r\nContent-Length: 5\r\n\r\n03999"})
+                << -1 << qint64(0) << qint64(9) << QStringList{Stopped + u'|'};
+            row("HTTX before a reply that reads as stopped", {"HTTX/1.1 200 OK\r\nContent-Length: 5\r\n\r\n03999"})
+                << -1 << qint64(1) << qint64(5) << none;
             row("a redirect to a 404 whose body reads as stopped",
                 {moved, "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\n\r\n0399\nclosed\n"})
                 << int(InfoDownloadSocket::NotFound) << qint64(1) << qint64(5) << none;

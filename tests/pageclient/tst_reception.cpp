@@ -166,6 +166,45 @@ private slots:
         QCOMPARE(feeder.delivered, expected);
     }
 
+    // Interim answers before the final one keep their headers in the text,
+    // and their own framing lines frame nothing; the final answer is read as
+    // if they had not come, wherever the packets are cut.
+    void interimAnswersAtEveryBoundary()
+    {
+        const QByteArray interim = "HTTP/1.1 100 Continue\r\nContent-Length: 3\r\n\r\n"
+                                   "http/1.1 103 Early Hints\nLink: </a.css>; rel=preload\n\n";
+        const QByteArray wire = interim + ChunkedHeader + ChunkedBody;
+        const QByteArray expected = interim + ChunkedHeader + "hello world";
+        for (qsizetype cut = 1; cut <= wire.size(); ++cut) {
+            Feeder feeder;
+            feeder.feed(wire.left(cut));
+            if (cut < wire.size())
+                feeder.feed(wire.mid(cut));
+            QVERIFY2(feeder.deliveries == 1, qPrintable(QStringLiteral("cut at %1").arg(cut)));
+            QCOMPARE(feeder.delivered, expected);
+            QCOMPARE(feeder.reception.header(), ChunkedHeader);
+        }
+        Feeder feeder;
+        for (const char byte : wire)
+            feeder.feed(QByteArray(1, byte));
+        QCOMPARE(feeder.deliveries, 1);
+        QCOMPARE(feeder.delivered, expected);
+    }
+
+    // Without the text, interim answers are passed over all the same.
+    void interimAnswersWithoutTheText()
+    {
+        InfoReception reception;
+        reception.reset();
+        InfoReception::Step step = reception.feed("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 10", false);
+        QVERIFY(!step.header);
+        step = reception.feed("3 Early Hints\r\n\r\nHTTP/1.0 404 Not Found\r\n\r\nbody", false);
+        QVERIFY(step.header);
+        QCOMPARE(step.status, 404);
+        QCOMPARE(reception.header(), QByteArray("HTTP/1.0 404 Not Found\r\n\r\n"));
+        QVERIFY(reception.text().isEmpty());
+    }
+
     void chunkedDataKeepsItsLineEnds()
     {
         Feeder feeder;
@@ -250,28 +289,43 @@ private slots:
     }
 
     // Where the headers of a handed-over text end: past every answer whose
-    // body the client did not take, then past the last answer's header.
+    // body the client did not take, then past the last answer's header; and
+    // which of those headers are the answers' own (interim ones left out).
     void layoutOfHandedOverTexts_data()
     {
         QTest::addColumn<QByteArray>("headers");
         QTest::addColumn<QByteArray>("rest");
         QTest::addColumn<bool>("hasBody");
+        QTest::addColumn<QByteArray>("own");
         const QByteArray moved = "HTTP/1.1 302 Found\r\nLocation: /a\r\nContent-Length: 5\r\n\r\n";
         const QByteArray ok = "HTTP/1.1 200 OK\r\nContent-Length: 4\r\n\r\n";
-        QTest::newRow("nothing") << QByteArray() << QByteArray() << false;
-        QTest::newRow("one answer") << ok << QByteArray("body") << true;
-        QTest::newRow("behind two redirects, bare LF and lower case")
-            << moved + "http/1.0 301 Moved\nLocation: /b\n\n" + ok << QByteArray("body") << true;
-        QTest::newRow("behind a 401") << "HTTP/1.1 401 Unauthorized\r\n\r\n" + ok << QByteArray("body") << true;
-        QTest::newRow("a body that reads like a redirect stays body")
-            << moved + ok << moved + "Set-Cookie: userl=x\r\n\r\n" << true;
-        QTest::newRow("a redirect whose next hop failed") << moved << QByteArray() << true;
-        QTest::newRow("an error page") << QByteArray("HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\n")
-                                       << QByteArray() << true;
-        QTest::newRow("no status line") << QByteArray() << QByteArray("02219\r\n\r\n12213") << false;
-        QTest::newRow("no status line behind a redirect") << moved << QByteArray("0399\nclosed\n") << false;
-        QTest::newRow("header cut short") << moved + "HTTP/1.1 200 OK\r\nSet-Cookie: a" << QByteArray() << false;
-        QTest::newRow("a status line's first bytes") << QByteArray("HT") << QByteArray() << false;
+        const QByteArray partial = "HTTP/1.1 206 Partial Content\r\nContent-Length: 60\r\n\r\n";
+        const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+        const QByteArray hints = "HTTP/1.1 103 Early Hints\nSet-Cookie: userl=hint\n\n";
+        const auto row = [](const char *name, const QByteArray &headers, const QByteArray &rest, bool hasBody,
+                            const QByteArray &own) { QTest::newRow(name) << headers << rest << hasBody << own; };
+        row("nothing", {}, {}, false, {});
+        row("one answer", ok, "body", true, ok);
+        const QByteArray twoRedirects = moved + "http/1.0 301 Moved\nLocation: /b\n\n" + ok;
+        row("behind two redirects, bare LF and lower case", twoRedirects, "body", true, twoRedirects);
+        const QByteArray challenged = "HTTP/1.1 401 Unauthorized\r\n\r\n" + ok;
+        row("behind a 401", challenged, "body", true, challenged);
+        row("a body that reads like a redirect stays body", moved + ok, moved + "Set-Cookie: userl=x\r\n\r\n", true,
+            moved + ok);
+        row("a 206 body that reads like a redirect stays body", partial, moved + "Set-Cookie: userl=x\r\n\r\n", true,
+            partial);
+        row("behind a 100 and a 103", proceed + hints + ok, "body", true, ok);
+        row("a redirect behind a 100, then the page", proceed + moved + ok, "body", true, moved + ok);
+        row("a 100 alone", proceed, {}, true, {});
+        row("a redirect whose next hop failed", moved, {}, true, moved);
+        const QByteArray notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\n";
+        row("an error page", notFound, {}, true, notFound);
+        row("no status line", {}, "02219\r\n\r\n12213", false, {});
+        row("HTTX is no status line", {}, "HTTX/1.1 200 OK\r\n\r\n03999", false, {});
+        row("no status line behind a redirect", moved, "0399\nclosed\n", false, moved);
+        const QByteArray cutShort = moved + "HTTP/1.1 200 OK\r\nSet-Cookie: a";
+        row("header cut short", cutShort, {}, false, cutShort);
+        row("a status line's first bytes", "HT", {}, false, "HT");
     }
 
     void layoutOfHandedOverTexts()
@@ -281,6 +335,7 @@ private slots:
         const InfoReception::Layout layout = InfoReception::layout(headers + rest);
         QCOMPARE(layout.headersEnd, headers.size());
         QTEST(layout.hasBody, "hasBody");
+        QTEST(InfoReception::headers(headers + rest), "own");
     }
 
     void statusLineOnlyAtAnswerStart()
