@@ -28,6 +28,7 @@
 #include "util/myglobal.h"
 
 #include "FuzzCheck.h"
+#include "PlainAnswers.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -201,81 +201,46 @@ private slots:
         QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
     }
 
-    // The site answers the login with a redirect that sets a session cookie;
-    // the page it leads to sets the login. Whatever the redirect's body and
-    // however the answers are split, the login cookie is the one stored.
-    void loginCookieBehindARedirectInAnyPackets_data()
+    // The login is read from the answers' own headers, in any packet size:
+    // the site answers with a redirect that sets a session cookie, and the
+    // page it leads to sets the login, whatever the redirect's body; interim
+    // answers before an answer say nothing of the login; a 206 answer's body
+    // is body.
+    void loginCookieInAnyPackets_data()
     {
-        QTest::addColumn<QByteArray>("redirectBody");
-        QTest::addColumn<qsizetype>("size"); // of the packets; 0: whole
-        for (const qsizetype size : {0, 1, 7}) {
-            const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
-            QTest::newRow(("redirect with a body" + split).constData()) << QByteArray("moved") << size;
-            QTest::newRow(("redirect without a body" + split).constData()) << QByteArray() << size;
-            QTest::newRow(("redirect whose body reads like an answer" + split).constData())
-                << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=evil\r\n\r\n") << size;
-        }
-    }
-
-    void loginCookieBehindARedirectInAnyPackets()
-    {
-        QFETCH(QByteArray, redirectBody);
-        QFETCH(qsizetype, size);
-        TestServer server;
-        QVERIFY(server.listenTls(m_certificate));
-        const QList<QByteArray> answers{
-            TestServer::answer("HTTP/1.1 302 Found",
-                               {"Set-Cookie: ses=s1; path=/",
-                                "Location: https://" + server.hostPort().toUtf8() + "/mypage/"},
-                               redirectBody),
-            TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: userl=R; path=/"}, "welcome")};
-        for (const QByteArray &answer : answers)
-            server.enqueue(TestServer::inPackets(answer, size));
-        loginAt(server);
-        window->Label7->clear();
-        QSignalSpy texts(window->InfoDownloadSocket3, &InfoDownloadSocket::Soce);
-
-        QVERIFY(!window->MP_Login());
-        QTRY_COMPARE(texts.size(), 1);
-        QCOMPARE(server.requests.size(), 2);
-        QCOMPARE(Pref->NarouCookie, QStringLiteral("userl=R"));
-        QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
-        QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
-    }
-
-    // Interim answers before the site's answer say nothing of the login, and
-    // a 206 answer's body is body: the login is read from the answers' own
-    // headers, in any packet size.
-    void loginReadFromTheAnswersOwnHeaders_data()
-    {
-        QTest::addColumn<QList<QByteArray>>("answers"); // one per connection
+        QTest::addColumn<QList<QByteArray>>("answers"); // one per connection; $HOST stands for the server
         QTest::addColumn<qsizetype>("size");            // of the packets; 0: whole
         QTest::addColumn<QString>("cookie");
+        const auto moved = [](const QByteArray &body) {
+            return TestServer::answer("HTTP/1.1 302 Found",
+                                      {"Set-Cookie: ses=s1; path=/", "Location: https://$HOST/mypage/"}, body);
+        };
+        const QByteArray page = TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: userl=R; path=/"}, "welcome");
         const QByteArray hints = "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload; as=style\r\n\r\n";
         const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
         const QByteArray cookieHints = "HTTP/1.1 103 Early Hints\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=evil\r\n\r\n";
         const QByteArray welcome =
             TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: ses=s1; path=/", "Set-Cookie: userl=R; path=/"},
                                "welcome");
-        const QByteArray fakeAnswer = "HTTP/1.1 200 OK\r\nSet-Cookie: userl=evil\r\n\r\n";
+        const QByteArray fakeAnswer = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=evil\r\n\r\n";
         for (const qsizetype size : {0, 1, 7}) {
             const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
             const auto row = [&](const char *name, const QList<QByteArray> &answers, const char *cookie) {
                 QTest::newRow((name + split).constData()) << answers << size << QString::fromLatin1(cookie);
             };
+            row("redirect with a body", {moved("moved"), page}, "userl=R");
+            row("redirect without a body", {moved({}), page}, "userl=R");
+            row("redirect whose body reads like an answer", {moved(fakeAnswer), page}, "userl=R");
             row("103 Early Hints before the answer", {hints + welcome}, "userl=R");
             row("100 Continue before the answer", {proceed + welcome}, "userl=R");
             row("103 setting cookies before the answer", {cookieHints + welcome}, "userl=R");
-            row("100 before a redirect, then the answer",
-                {proceed + TestServer::answer("HTTP/1.1 302 Found", {"Set-Cookie: ses=s1", "Location: /mypage/"}, {}),
-                 TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: userl=R"}, "welcome")},
-                "userl=R");
+            row("100 before a redirect, then the page", {proceed + moved({}), page}, "userl=R");
             row("206 whose body reads like an answer setting the login",
                 {TestServer::answer("HTTP/1.1 206 Partial Content", {"Set-Cookie: ses=s1"}, fakeAnswer)}, "");
         }
     }
 
-    void loginReadFromTheAnswersOwnHeaders()
+    void loginCookieInAnyPackets()
     {
         QFETCH(QList<QByteArray>, answers);
         QFETCH(qsizetype, size);
@@ -283,7 +248,7 @@ private slots:
         TestServer server;
         QVERIFY(server.listenTls(m_certificate));
         for (const QByteArray &answer : answers)
-            server.enqueue(TestServer::inPackets(answer, size));
+            server.enqueue(TestServer::inPackets(QByteArray(answer).replace("$HOST", server.hostPort().toUtf8()), size));
         loginAt(server);
         window->Label7->clear();
         QSignalSpy texts(window->InfoDownloadSocket3, &InfoDownloadSocket::Soce);

@@ -60,6 +60,29 @@ struct Recorder
     }
 };
 
+// The wire cut once anywhere (a cut at the end is one packet), then byte by
+// byte: each time the text is handed over once, as expected, and the latest
+// header is `header` when one is given.
+void feedAtEveryBoundary(const QByteArray &wire, const QByteArray &expected, const QByteArray &header = {})
+{
+    for (qsizetype cut = 1; cut <= wire.size() + 1; ++cut) {
+        Feeder feeder;
+        if (cut <= wire.size()) {
+            feeder.feed(wire.left(cut));
+            if (cut < wire.size())
+                feeder.feed(wire.mid(cut));
+        } else {
+            for (const char byte : wire)
+                feeder.feed(QByteArray(1, byte));
+        }
+        const QString where = cut <= wire.size() ? QStringLiteral("cut at %1").arg(cut) : QStringLiteral("every byte");
+        QVERIFY2(feeder.deliveries == 1, qPrintable(where));
+        QVERIFY2(feeder.delivered == expected, qPrintable(where));
+        if (!header.isEmpty())
+            QVERIFY2(feeder.reception.header() == header, qPrintable(where));
+    }
+}
+
 void startFetch(InfoDownloadSocket &client)
 {
     client.MP_Initialize();
@@ -147,23 +170,7 @@ private slots:
 
     void chunkedDecodesAtEveryBoundary()
     {
-        const QByteArray wire = ChunkedHeader + ChunkedBody;
-        const QByteArray expected = ChunkedHeader + "hello world";
-        // One cut anywhere, the header included; a cut at the end is one packet.
-        for (qsizetype cut = 1; cut <= wire.size(); ++cut) {
-            Feeder feeder;
-            feeder.feed(wire.left(cut));
-            if (cut < wire.size())
-                feeder.feed(wire.mid(cut));
-            QVERIFY2(feeder.deliveries == 1, qPrintable(QStringLiteral("cut at %1").arg(cut)));
-            QCOMPARE(feeder.delivered, expected);
-        }
-        // Every byte on its own.
-        Feeder feeder;
-        for (const char byte : wire)
-            feeder.feed(QByteArray(1, byte));
-        QCOMPARE(feeder.deliveries, 1);
-        QCOMPARE(feeder.delivered, expected);
+        feedAtEveryBoundary(ChunkedHeader + ChunkedBody, ChunkedHeader + "hello world");
     }
 
     // Interim answers before the final one keep their headers in the text,
@@ -173,22 +180,8 @@ private slots:
     {
         const QByteArray interim = "HTTP/1.1 100 Continue\r\nContent-Length: 3\r\n\r\n"
                                    "http/1.1 103 Early Hints\nLink: </a.css>; rel=preload\n\n";
-        const QByteArray wire = interim + ChunkedHeader + ChunkedBody;
-        const QByteArray expected = interim + ChunkedHeader + "hello world";
-        for (qsizetype cut = 1; cut <= wire.size(); ++cut) {
-            Feeder feeder;
-            feeder.feed(wire.left(cut));
-            if (cut < wire.size())
-                feeder.feed(wire.mid(cut));
-            QVERIFY2(feeder.deliveries == 1, qPrintable(QStringLiteral("cut at %1").arg(cut)));
-            QCOMPARE(feeder.delivered, expected);
-            QCOMPARE(feeder.reception.header(), ChunkedHeader);
-        }
-        Feeder feeder;
-        for (const char byte : wire)
-            feeder.feed(QByteArray(1, byte));
-        QCOMPARE(feeder.deliveries, 1);
-        QCOMPARE(feeder.delivered, expected);
+        feedAtEveryBoundary(interim + ChunkedHeader + ChunkedBody, interim + ChunkedHeader + "hello world",
+                            ChunkedHeader);
     }
 
     // Without the text, interim answers are passed over all the same.
