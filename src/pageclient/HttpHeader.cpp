@@ -294,7 +294,7 @@ Head parse(const QByteArray &header)
         continuable = colon > 0;
         if (colon <= 0)
             continue;
-        head.lines.append({line.left(colon).trimmed().toLower(), withoutBlanks(line.mid(colon + 1))});
+        head.lines.append({withoutBlanks(line.left(colon)).toLower(), withoutBlanks(line.mid(colon + 1))});
     }
     return head;
 }

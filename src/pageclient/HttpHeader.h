@@ -83,8 +83,10 @@ qsizetype end(const QByteArray &bytes, qsizetype from = 0);
 // Reads a header block: status line first, then one header line per line.
 // A line that begins with a blank continues the line before it (its value
 // goes on after one blank), so it never stands as a field of its own. A line
-// ends at LF, one CR before it going with it; only blanks surround a value,
-// so any other control byte stays in it for the field's own reading.
+// ends at LF, one CR before it going with it; only blanks surround a name or
+// a value, so any other control byte stays in it: a name with one is no
+// name the clients look for, and a value keeps it for the field's own
+// reading.
 Head parse(const QByteArray &header);
 
 // True when the value holds a byte that must never be written back into a

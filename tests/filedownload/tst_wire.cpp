@@ -45,6 +45,9 @@ QList<Case> cases()
         {"folded line is no field of its own",
          "HTTP/1.0 200 OK\r\nX-Note: a\r\n Content-Length: 2\r\n\r\nhello",
          {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
+        {"CR before a name: no field of that name",
+         "HTTP/1.1 200 OK\r\n\rContent-Length: 2\r\n\r\nhello",
+         {"I_DownloadStart -1 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
         // Content-Length must be one number.
         {"two Content-Length lines that disagree",
          "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Length: 10\r\n\r\nhelloworld", {"DownloadError 0"}, {}},

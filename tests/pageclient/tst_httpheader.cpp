@@ -75,6 +75,12 @@ private slots:
         QTest::newRow("form feed before") << QByteArray("Content-Length: \x0c" "5\r\n") << invalid << qint64(0);
         QTest::newRow("vertical tab in a list") << QByteArray("Content-Length: 5,\x0b" "5\r\n") << invalid << qint64(0);
         QTest::newRow("CR before the line's CR LF") << QByteArray("Content-Length: 5\r\r\n") << invalid << qint64(0);
+        // Nor does any byte but a blank stand around a name.
+        QTest::newRow("CR before the name") << QByteArray("\rContent-Length: 5\r\n") << absent << qint64(0);
+        QTest::newRow("vertical tab before the colon") << QByteArray("Content-Length\x0b: 5\r\n") << absent
+                                                       << qint64(0);
+        QTest::newRow("blanks before the colon") << QByteArray("Content-Length \t: 5\r\n") << valid
+                                                << qint64(5);
         QTest::newRow("CR before a bare LF") << QByteArray("Content-Length: 5\r\r\nX: 1\n") << invalid << qint64(0);
     }
 
