@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
-"""The steps of scripts/fuzz --merge that are not libFuzzer's.
+"""The steps of scripts/fuzz that are not libFuzzer's: the order in which the
+replay and the merge run the inputs, and the merge's choice.
 
-libFuzzer's merge runs the inputs one after another in one process and
-records for each only the features that no input before it reached. What it
-records, and so any choice made from it, follows the order in which the
-inputs run. libFuzzer itself runs them in the order of its control file,
-which it writes sorted by size alone, ties left in the order the filesystem
-listed the files. So the control file is written here instead, in an order
-that the inputs' bytes alone decide:
+libFuzzer runs the inputs one after another in one process. What one input
+does can depend on those run before it, and libFuzzer's merge records for
+each input only the features that no input before it reached: so a replay's
+verdict and a merge's choice follow the order in which the inputs run.
+libFuzzer itself sorts them by size alone, ties left in the order the
+filesystem listed the files. So the order is made here instead, one that the
+inputs' bytes alone decide: the seeds first, then the other inputs, each
+group by size, then SHA-1, then name.
 
+  sequence SEEDS [FOLDER...]
+      Writes to standard output the inputs of the folders SEEDS and FOLDER,
+      in that order, each path as given followed by a NUL byte: the order of
+      the replay.
   order ROOT CONTROL SEEDS FOLDER...
       Writes libFuzzer's control file CONTROL: first the seeds (the inputs
       of the folder SEEDS), then the inputs of the FOLDERs, each group by
@@ -65,17 +71,27 @@ def key(path):
     return (os.path.getsize(path), digest(path), os.fsencode(path))
 
 
-def write_order(root, control, seeds, folders):
-    groups = [sorted(inputs_of(os.path.join(root, seeds)), key=key)]
+def run_order(seeds, folders):
+    """The inputs of the folders in the order they run in, and how many of
+    them are seeds."""
+    first = sorted(inputs_of(seeds), key=key)
+    if not first:
+        raise Refused(f'{seeds} holds no seeds')
     rest = []
     for folder in folders:
-        rest += inputs_of(os.path.join(root, folder))
-    groups.append(sorted(rest, key=key))
-    if not groups[0]:
-        raise Refused(f'{seeds} holds no seeds')
-    names = groups[0] + groups[1]
+        rest += inputs_of(folder)
+    return first + sorted(rest, key=key), len(first)
+
+
+def write_sequence(seeds, folders):
+    names, _ = run_order(seeds, folders)
+    sys.stdout.buffer.write(b''.join(os.fsencode(name) + b'\0' for name in names))
+
+
+def write_order(root, control, seeds, folders):
+    names, seed_count = run_order(os.path.join(root, seeds), [os.path.join(root, folder) for folder in folders])
     with open(control, 'wb') as file:
-        file.write(b'%d\n%d\n' % (len(names), len(groups[0])))
+        file.write(b'%d\n%d\n' % (len(names), seed_count))
         for name in names:
             file.write(os.fsencode(name) + b'\n')
 
@@ -141,7 +157,9 @@ def swap(new, old):
 
 def main(arguments):
     try:
-        if len(arguments) >= 4 and arguments[0] == 'order':
+        if len(arguments) >= 2 and arguments[0] == 'sequence':
+            write_sequence(arguments[1], arguments[2:])
+        elif len(arguments) >= 4 and arguments[0] == 'order':
             write_order(arguments[1], arguments[2], arguments[3], arguments[4:])
         elif len(arguments) == 3 and arguments[0] == 'choose':
             choose(arguments[1], arguments[2])

@@ -5,6 +5,8 @@ run by tests/fuzz/test-fuzz-script."""
 import hashlib
 import importlib.util
 import os
+import subprocess
+import sys
 import tempfile
 import unittest
 
@@ -60,6 +62,25 @@ class Order(unittest.TestCase):
         expected = (9, 3, sorted(seeds, key=key) + sorted(inputs, key=key))
         self.assertEqual(orders[0], expected)
         self.assertEqual(orders[1], expected)
+
+    def test_the_replay_runs_the_inputs_in_the_merge_order(self):
+        seeds = [b'zz', b'a', b'y']
+        inputs = [b'fire', b'arm!', b'c', b'dd']
+        with tempfile.TemporaryDirectory() as work:
+            plant(os.path.join(work, 'seeds'), [(f's{i}', data) for i, data in enumerate(seeds)])
+            plant(os.path.join(work, 'corpus'), [(f'c{i}', data) for i, data in enumerate(inputs)])
+            control = os.path.join(work, 'control')
+            fuzz_merge.write_order(work, control, 'seeds', ['corpus'])
+            listed = subprocess.run([sys.executable, spec.origin, 'sequence', 'seeds', 'corpus'], cwd=work,
+                                    check=True, stdout=subprocess.PIPE).stdout
+            self.assertTrue(listed.endswith(b'\0'))
+            names = listed[:-1].split(b'\0')
+            self.assertTrue(all(name.startswith((b'seeds/', b'corpus/')) for name in names))
+            contents = []
+            for name in names:
+                with open(os.path.join(work, os.fsdecode(name)), 'rb') as file:
+                    contents.append(file.read())
+            self.assertEqual(contents, control_of(control)[2])
 
     def test_a_name_with_a_line_break_is_refused(self):
         with tempfile.TemporaryDirectory() as work:
