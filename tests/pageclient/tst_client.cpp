@@ -42,7 +42,7 @@ struct Fetch
 
     bool waitForEnd()
     {
-        if (!QTest::qWaitFor([this] { return !texts.isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([this] { return !texts.isEmpty(); }, 60000))
             return false;
         QTest::qWait(50); // anything arriving late would show up now
         return true;

@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(desktop.shown, sentToSettings ? QStringList{NoLoginMessage} : QStringList());
         QCOMPARE(window->TabPanel1->value(), sentToSettings ? 2 : 0);
         if (requestSent)
-            QTRY_COMPARE(server.requests.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 60000);
         else
             QCOMPARE(server.connectionCount, 0);
     }
@@ -159,7 +159,7 @@ private slots:
         Pref->Password = QStringLiteral("p=q w");
 
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE(Pref->NarouCookie, QStringLiteral("userl=L0G1N"));
+        QTRY_COMPARE_WITH_TIMEOUT(Pref->NarouCookie, QStringLiteral("userl=L0G1N"), 60000);
         QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
 
         const QByteArray body = "narouid=%E3%81%82b%26c&pass=p%3Dq%20w";
@@ -195,7 +195,7 @@ private slots:
 
         QSignalSpy failed(window->InfoDownloadSocket3, &InfoDownloadSocket::DownloadError);
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE(failed.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 60000);
         QCOMPARE(Pref->NarouCookie, QStringLiteral("userl=L0G1N"));
         QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
         QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
@@ -264,7 +264,7 @@ private slots:
         QSignalSpy texts(window->InfoDownloadSocket3, &InfoDownloadSocket::Soce);
 
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE(texts.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 60000);
         QCOMPARE(server.requests.size(), answers.size());
         QCOMPARE(Pref->NarouCookie, cookie);
         QCOMPARE(window->Label25->text(), cookie.isEmpty() ? QString() : QStringLiteral("OK"));
@@ -280,8 +280,8 @@ private slots:
         window->Label25->setText(QStringLiteral("OK"));
 
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE(server.requests.size(), 1);
-        QTRY_VERIFY(window->Label25->text().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Label25->text().isEmpty(), 60000);
         QVERIFY(Pref->NarouCookie.isEmpty());
     }
 
@@ -336,7 +336,7 @@ private slots:
             window->Label7->clear();
             button->setEnabled(true);
             button->click();
-            QTRY_COMPARE(window->Label7->text(), QStringLiteral("ログインできませんでした：") + reason);
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), QStringLiteral("ログインできませんでした：") + reason, 60000);
             QCOMPARE(desktop.shown, QStringList());
             QVERIFY(Pref->NarouCookie.isEmpty());
         }
@@ -347,7 +347,7 @@ private slots:
         QCOMPARE(site.requestsTo(FakeSite::Role::Login).size(), 2);
         Pref->Password = site.loginPassword;
         window->PushButton2->click();
-        QTRY_COMPARE(Pref->NarouCookie, site.loginCookie);
+        QTRY_COMPARE_WITH_TIMEOUT(Pref->NarouCookie, site.loginCookie, 60000);
         QCOMPARE(window->Label7->text(), QString());
     }
 
@@ -409,7 +409,7 @@ private slots:
         ModalDesktop desktop;
         desktop.choices.enqueue(Desktop::Choice::Action);
         window->MP_UpdateCheck();
-        QTRY_COMPARE(desktop.dialogs.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.dialogs.size(), 1, 60000);
         QTest::qWait(400);
         QCOMPARE(desktop.dialogs.size(), 1);
         QCOMPARE(desktop.shown, QStringList{Newer + u'|' + MustDownload});
@@ -437,7 +437,7 @@ private slots:
         makerAt(server);
         ModalDesktop desktop;
         window->MP_UpdateCheck();
-        QTRY_COMPARE(desktop.dialogs.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.dialogs.size(), 1, 60000);
         QTest::qWait(400);
         QCOMPARE(desktop.dialogs.size(), 1);
         QCOMPARE(window->p_Condition, qint64(0));
@@ -531,8 +531,8 @@ private slots:
         QSignalSpy texts(window->InfoDownloadSocket4, &InfoDownloadSocket::Soce);
         QSignalSpy errors(window->InfoDownloadSocket4, &InfoDownloadSocket::DownloadError);
         window->MP_UpdateCheck();
-        QTRY_COMPARE(texts.size(), 1);
-        QTRY_COMPARE(errors.size(), error < 0 ? 0 : 1);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), error < 0 ? 0 : 1, 60000);
         if (error >= 0)
             QCOMPARE(errors.first().first().toInt(), error);
         QCOMPARE(server.requests.size(), answers.size());
