@@ -426,6 +426,11 @@ void InfoDownloadSocket::Event_Error(int code)
         MP_Error(SocketFailure, 0);
         return;
     }
+    // Interim answers, then the close: no final answer came.
+    if (m_reception.awaitsFinalAnswer()) {
+        MP_Error(StatusNotHandled, 0);
+        return;
+    }
     if (!deliver(m_reception.text()))
         return;
     finish();

@@ -15,6 +15,7 @@ template <typename Visit>
 InfoReception::Layout walk(const QByteArray &text, Visit &&visit)
 {
     qsizetype answer = 0;
+    bool lastFinal = false; // the last whole header is a final answer's
     while (answer < text.size()) {
         // No status line: the answer is all body, and none of it is read.
         if (!HttpHeader::statusLineAt(text, answer))
@@ -30,9 +31,11 @@ InfoReception::Layout walk(const QByteArray &text, Visit &&visit)
             return {headerEnd, true};
         // Nothing of this answer follows its header: the next answer does,
         // or nothing.
+        lastFinal = !HttpHeader::isInterim(status);
         answer = headerEnd;
     }
-    return {answer, answer > 0};
+    // Behind interim answers alone no final answer came, nor a body.
+    return {answer, lastFinal};
 }
 
 } // namespace
@@ -73,6 +76,7 @@ void InfoReception::reset()
 void InfoReception::beginAnswer()
 {
     m_phase = Phase::AwaitHeader;
+    m_interimRead = false;
     m_answerStart = p_Buffer.size();
     m_bodyStart = m_answerStart;
     TotalFileSize = 0;
@@ -80,6 +84,16 @@ void InfoReception::beginAnswer()
     m_length = -1;
     m_chunks = ChunkDecoder(ChunkDecoder::Mode::WholeChunks);
     m_pendingBody.clear();
+}
+
+bool InfoReception::awaitsFinalAnswer() const
+{
+    if (m_phase != Phase::AwaitHeader)
+        return false;
+    // Bytes after the interim answers begin a header that is not yet whole.
+    if (m_answerStart < p_Buffer.size())
+        return HttpHeader::isInterim(HttpHeader::parse(p_Buffer.mid(m_answerStart)).status);
+    return m_interimRead;
 }
 
 qsizetype InfoReception::bodySize() const
@@ -111,6 +125,7 @@ InfoReception::Step InfoReception::feed(const QByteArray &packet, bool keepText)
         if (HttpHeader::isInterim(head.status)) {
             // An interim answer keeps its header in the text; the final
             // answer follows it on this connection.
+            m_interimRead = true;
             if (keepText) {
                 m_answerStart = headerEnd;
             } else {

@@ -58,7 +58,8 @@ public:
     // The headers are those of every answer whose body was not taken, then
     // the last answer's: a last answer cut short in its header counts whole,
     // one with no status line (its bytes are all body) not at all, and only
-    // behind a whole header is there a body to read.
+    // behind a whole header of a final answer is there a body to read
+    // (behind interim answers alone there is none).
     static Layout layout(const QByteArray &text);
     // The headers that layout() finds, but for those of interim answers:
     // what the answers of the fetch said of themselves.
@@ -78,6 +79,11 @@ public:
     // cannot be told): the text keeps the header, and nothing more of this
     // answer is read.
     void refuseBody();
+    // Only interim answers have come on this connection: one or more whole,
+    // the last perhaps cut short in a header whose status line reads
+    // interim. The final answer has not begun, so a close now leaves the
+    // fetch without one.
+    bool awaitsFinalAnswer() const;
 
     // The text as it stands: what the owner receives.
     const QByteArray &text() const { return p_Buffer; }
@@ -113,5 +119,6 @@ private:
     bool m_keepText = true;
     qsizetype m_answerStart = 0; // where the current answer begins in p_Buffer
     qsizetype m_bodyStart = 0;   // where its body begins in p_Buffer
+    bool m_interimRead = false;  // an interim answer came on this connection
     QByteArray m_pendingBody;    // body bytes read together with the header
 };

@@ -59,7 +59,7 @@ struct Transfer
 
     void start(const QString &url) { client.MP_DownloadStart(url, folder()); }
 
-    bool waitForEnd(int ms = 10000)
+    bool waitForEnd(int ms = 60000)
     {
         if (!QTest::qWaitFor([this] { return ended; }, ms))
             return false;

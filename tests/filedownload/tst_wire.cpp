@@ -158,8 +158,13 @@ QList<Case> cases()
          {"I_DownloadStart 5 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
         {"100, then a 404", Proceed + "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope",
          {"DownloadError 9 404 Not Found"}, {}},
+        {"102 and 199 are interim too, then the page",
+         "HTTP/1.1 102 Processing\r\n\r\nHTTP/1.1 199 Misc\r\n\r\n" + Hello,
+         {"I_DownloadStart 5 0 w.txt", "DownloadComplete false 5", "Error"}, "hello"},
         {"100, then the close", Proceed, {"DownloadError 5"}, {}},
         {"100, then bytes with no status line", Proceed + "hello", {"DownloadError 5"}, {}},
+        {"100, then HTTX is no status line", Proceed + "HTTX/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello",
+         {"DownloadError 5"}, {}},
         {"101 is no interim answer", "HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n\r\n" + Hello,
          {"DownloadError 5"}, {}},
     };

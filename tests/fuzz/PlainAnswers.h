@@ -18,24 +18,32 @@ inline qsizetype plainHeaderEnd(const QByteArray &bytes, qsizetype from = 0)
     return -1;
 }
 
-// How many bytes the whole interim answers (1xx but 101) that begin a
-// connection's bytes take: answers whose first four bytes read "HTTP" in any
-// case and whose status line has three digits from 1 at its tenth byte,
-// followed by a blank, a CR or the line's end.
+// Whether the status line that starts at `at` reads an interim status (1xx
+// but 101): its first four bytes read "HTTP" in any case, and it has three
+// digits from 1 at its tenth byte, followed by a blank, a CR or the line's
+// end (or the end of the bytes, for a line cut short).
+inline bool plainInterimAt(const QByteArray &bytes, qsizetype at = 0)
+{
+    if (bytes.mid(at, 4).toUpper() != "HTTP")
+        return false;
+    const qsizetype lf = bytes.indexOf('\n', at);
+    const QByteArray line = lf < 0 ? bytes.mid(at) : bytes.mid(at, lf - at);
+    const QByteArray digits = line.mid(9, 3);
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const bool interim = digits.size() == 3 && digits.at(0) == '1' && isDigit(digits.at(1)) && isDigit(digits.at(2))
+                         && digits != "101";
+    const bool ended = line.size() == 12 || (line.size() > 12 && QByteArray(" \t\r").contains(line.at(12)));
+    return interim && ended;
+}
+
+// How many bytes the whole interim answers that begin a connection's bytes
+// take.
 inline qsizetype plainInterimRun(const QByteArray &stream)
 {
     qsizetype at = 0;
     for (;;) {
         const qsizetype end = plainHeaderEnd(stream, at);
-        if (end < 0 || stream.mid(at, 4).toUpper() != "HTTP")
-            return at;
-        const QByteArray line = stream.mid(at, stream.indexOf('\n', at) - at);
-        const QByteArray digits = line.mid(9, 3);
-        const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-        const bool interim = digits.size() == 3 && digits.at(0) == '1' && isDigit(digits.at(1))
-                             && isDigit(digits.at(2)) && digits != "101";
-        const bool ended = line.size() == 12 || (line.size() > 12 && QByteArray(" \t\r").contains(line.at(12)));
-        if (!interim || !ended)
+        if (end < 0 || !plainInterimAt(stream, at))
             return at;
         at = end;
     }

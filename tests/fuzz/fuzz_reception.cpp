@@ -12,10 +12,12 @@
 // an announced length ends there, whatever came after it; an answer whose
 // body the client does not take leaves its header alone in the text, and so
 // does an interim answer (1xx but 101), after which the final answer is read
-// on the same connection; and reading the text back finds its headers where
-// the reception put them. An answer's header is exactly the bytes up to its
-// first empty line (LF with or without CR), so no header field ever comes
-// from body bytes.
+// on the same connection; a connection whose bytes end with interim answers
+// alone, the last perhaps cut short in its header, has brought no final
+// answer, and no body follows them in the text; and reading the text back
+// finds its headers where the reception put them. An answer's header is
+// exactly the bytes up to its first empty line (LF with or without CR), so no
+// header field ever comes from body bytes.
 
 #include "pageclient/InfoReception.h"
 
@@ -104,6 +106,20 @@ Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops
             break;
     }
     outcome.text = reception.text();
+    // When all of the latest connection's bytes were read, its close finds
+    // no final answer exactly when they are interim answers alone, the last
+    // perhaps cut short in a header whose status line reads interim.
+    if (connection < connections.size() && pos >= connections.at(connection).size()) {
+        const QByteArray &stream = connections.at(connection);
+        const qsizetype interims = plainInterimRun(stream);
+        const QByteArray rest = stream.mid(interims);
+        bool awaited = false;
+        if (rest.isEmpty())
+            awaited = interims > 0;
+        else if (QByteArray("HTTP").startsWith(rest.left(4).toUpper()) && plainHeaderEnd(rest) < 0)
+            awaited = plainInterimAt(rest);
+        FUZZ_CHECK(reception.awaitsFinalAnswer() == awaited);
+    }
     // A body taken ends at its length.
     if (bodyRead && !reception.chunked() && reception.totalSize() > 0)
         FUZZ_CHECK(double(reception.bodySize()) <= reception.totalSize());
@@ -126,8 +142,8 @@ Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops
             // A header cut short.
             FUZZ_CHECK(!layout.hasBody && layout.headersEnd == outcome.text.size());
         } else if (lead > answerStart) {
-            // Interim answers and nothing after them.
-            FUZZ_CHECK(layout.hasBody && layout.headersEnd == outcome.text.size());
+            // Interim answers and nothing after them: no body follows.
+            FUZZ_CHECK(!layout.hasBody && layout.headersEnd == outcome.text.size());
         }
     }
     return outcome;

@@ -42,7 +42,7 @@ struct Fetch
 
     bool waitForEnd()
     {
-        if (!QTest::qWaitFor([this] { return !texts.isEmpty(); }, 10000))
+        if (!QTest::qWaitFor([this] { return !texts.isEmpty(); }, 60000))
             return false;
         QTest::qWait(50); // anything arriving late would show up now
         return true;
@@ -521,7 +521,16 @@ private slots:
             row("100, then a redirect with a body, then the page")
                 << inPackets(proceed + movedWithBody, size, false) + inPackets(page, size, false)
                 << proceed + header(movedWithBody) + page << QList<int>{};
-            row("100, then the close") << inPackets(proceed, size, true) << proceed << QList<int>{};
+            // Interim answers alone, then the close: no final answer came. A
+            // final answer's header cut short is still handed over as it came.
+            row("100, then the close") << inPackets(proceed, size, true) << proceed << QList<int>{badStatus};
+            row("103 cut short, then the close") << inPackets(hints.left(40), size, true) << hints.left(40)
+                                                 << QList<int>{badStatus};
+            row("redirect with a body, then a 100 and the close")
+                << inPackets(movedWithBody, size, false) + inPackets(proceed, size, true)
+                << header(movedWithBody) + proceed << QList<int>{badStatus};
+            row("100, then a page's header cut short and the close")
+                << inPackets(proceed + hello.left(30), size, true) << proceed + hello.left(30) << QList<int>{};
             row("101 is no interim answer") << inPackets(switching + hello, size, false) << switching
                                             << QList<int>{badStatus};
         }

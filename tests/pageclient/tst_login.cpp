@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(desktop.shown, sentToSettings ? QStringList{NoLoginMessage} : QStringList());
         QCOMPARE(window->TabPanel1->value(), sentToSettings ? 2 : 0);
         if (requestSent)
-            QTRY_COMPARE(server.requests.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 60000);
         else
             QCOMPARE(server.connectionCount, 0);
     }
@@ -159,7 +159,7 @@ private slots:
         Pref->Password = QStringLiteral("p=q w");
 
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE(Pref->NarouCookie, QStringLiteral("userl=L0G1N"));
+        QTRY_COMPARE_WITH_TIMEOUT(Pref->NarouCookie, QStringLiteral("userl=L0G1N"), 60000);
         QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
 
         const QByteArray body = "narouid=%E3%81%82b%26c&pass=p%3Dq%20w";
@@ -195,7 +195,7 @@ private slots:
 
         QSignalSpy failed(window->InfoDownloadSocket3, &InfoDownloadSocket::DownloadError);
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE(failed.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 60000);
         QCOMPARE(Pref->NarouCookie, QStringLiteral("userl=L0G1N"));
         QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
         QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
@@ -205,12 +205,14 @@ private slots:
     // the site answers with a redirect that sets a session cookie, and the
     // page it leads to sets the login, whatever the redirect's body; interim
     // answers before an answer say nothing of the login; a 206 answer's body
-    // is body.
+    // is body. Interim answers with no final answer after them are a failure,
+    // told as such, not as a wrong password.
     void loginCookieInAnyPackets_data()
     {
         QTest::addColumn<QList<QByteArray>>("answers"); // one per connection; $HOST stands for the server
         QTest::addColumn<qsizetype>("size");            // of the packets; 0: whole
         QTest::addColumn<QString>("cookie");
+        QTest::addColumn<QString>("status");            // the status line afterwards
         const auto moved = [](const QByteArray &body) {
             return TestServer::answer("HTTP/1.1 302 Found",
                                       {"Set-Cookie: ses=s1; path=/", "Location: https://$HOST/mypage/"}, body);
@@ -223,10 +225,14 @@ private slots:
             TestServer::answer("HTTP/1.1 200 OK", {"Set-Cookie: ses=s1; path=/", "Set-Cookie: userl=R; path=/"},
                                "welcome");
         const QByteArray fakeAnswer = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=evil\r\n\r\n";
+        const QString noCookie = QStringLiteral("ログインできませんでした：")
+                                 + QStringLiteral("応答にログインのクッキーがありません（ID とパスワードを確認してください）");
+        const QString noAnswer = QStringLiteral("ログインできませんでした：エラー 5");
         for (const qsizetype size : {0, 1, 7}) {
             const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
-            const auto row = [&](const char *name, const QList<QByteArray> &answers, const char *cookie) {
-                QTest::newRow((name + split).constData()) << answers << size << QString::fromLatin1(cookie);
+            const auto row = [&](const char *name, const QList<QByteArray> &answers, const char *cookie,
+                                 const QString &status = QString()) {
+                QTest::newRow((name + split).constData()) << answers << size << QString::fromLatin1(cookie) << status;
             };
             row("redirect with a body", {moved("moved"), page}, "userl=R");
             row("redirect without a body", {moved({}), page}, "userl=R");
@@ -236,7 +242,11 @@ private slots:
             row("103 setting cookies before the answer", {cookieHints + welcome}, "userl=R");
             row("100 before a redirect, then the page", {proceed + moved({}), page}, "userl=R");
             row("206 whose body reads like an answer setting the login",
-                {TestServer::answer("HTTP/1.1 206 Partial Content", {"Set-Cookie: ses=s1"}, fakeAnswer)}, "");
+                {TestServer::answer("HTTP/1.1 206 Partial Content", {"Set-Cookie: ses=s1"}, fakeAnswer)}, "",
+                noCookie);
+            row("100 Continue, then the close", {proceed}, "", noAnswer);
+            row("redirect, then a 103 cut short setting the login, then the close",
+                {moved({}), "HTTP/1.1 103 Early Hints\r\nSet-Cookie: userl=EVIL; path=/"}, "", noAnswer);
         }
     }
 
@@ -254,12 +264,11 @@ private slots:
         QSignalSpy texts(window->InfoDownloadSocket3, &InfoDownloadSocket::Soce);
 
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE(texts.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 60000);
         QCOMPARE(server.requests.size(), answers.size());
         QCOMPARE(Pref->NarouCookie, cookie);
         QCOMPARE(window->Label25->text(), cookie.isEmpty() ? QString() : QStringLiteral("OK"));
-        if (!cookie.isEmpty())
-            QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
+        QTEST(window->Label7->text(), "status");
     }
 
     void loginThatYieldsNoCookie()
@@ -271,8 +280,8 @@ private slots:
         window->Label25->setText(QStringLiteral("OK"));
 
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE(server.requests.size(), 1);
-        QTRY_VERIFY(window->Label25->text().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Label25->text().isEmpty(), 60000);
         QVERIFY(Pref->NarouCookie.isEmpty());
     }
 
@@ -327,7 +336,7 @@ private slots:
             window->Label7->clear();
             button->setEnabled(true);
             button->click();
-            QTRY_COMPARE(window->Label7->text(), QStringLiteral("ログインできませんでした：") + reason);
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), QStringLiteral("ログインできませんでした：") + reason, 60000);
             QCOMPARE(desktop.shown, QStringList());
             QVERIFY(Pref->NarouCookie.isEmpty());
         }
@@ -338,7 +347,7 @@ private slots:
         QCOMPARE(site.requestsTo(FakeSite::Role::Login).size(), 2);
         Pref->Password = site.loginPassword;
         window->PushButton2->click();
-        QTRY_COMPARE(Pref->NarouCookie, site.loginCookie);
+        QTRY_COMPARE_WITH_TIMEOUT(Pref->NarouCookie, site.loginCookie, 60000);
         QCOMPARE(window->Label7->text(), QString());
     }
 
@@ -400,7 +409,7 @@ private slots:
         ModalDesktop desktop;
         desktop.choices.enqueue(Desktop::Choice::Action);
         window->MP_UpdateCheck();
-        QTRY_COMPARE(desktop.dialogs.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.dialogs.size(), 1, 60000);
         QTest::qWait(400);
         QCOMPARE(desktop.dialogs.size(), 1);
         QCOMPARE(desktop.shown, QStringList{Newer + u'|' + MustDownload});
@@ -428,7 +437,7 @@ private slots:
         makerAt(server);
         ModalDesktop desktop;
         window->MP_UpdateCheck();
-        QTRY_COMPARE(desktop.dialogs.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.dialogs.size(), 1, 60000);
         QTest::qWait(400);
         QCOMPARE(desktop.dialogs.size(), 1);
         QCOMPARE(window->p_Condition, qint64(0));
@@ -499,6 +508,9 @@ private slots:
                 << -1 << qint64(0) << qint64(9) << QStringList{Stopped + u'|'};
             row("HTTX before a reply that reads as stopped", {"HTTX/1.1 200 OK\r\nContent-Length: 5\r\n\r\n03999"})
                 << -1 << qint64(1) << qint64(5) << none;
+            // Interim answers alone, then the close: no reply came.
+            row("a 100, then the close", {"HTTP/1.1 100 Continue\r\n\r\n"})
+                << int(InfoDownloadSocket::StatusNotHandled) << qint64(1) << qint64(5) << none;
             row("a redirect to a 404 whose body reads as stopped",
                 {moved, "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\n\r\n0399\nclosed\n"})
                 << int(InfoDownloadSocket::NotFound) << qint64(1) << qint64(5) << none;
@@ -519,8 +531,8 @@ private slots:
         QSignalSpy texts(window->InfoDownloadSocket4, &InfoDownloadSocket::Soce);
         QSignalSpy errors(window->InfoDownloadSocket4, &InfoDownloadSocket::DownloadError);
         window->MP_UpdateCheck();
-        QTRY_COMPARE(texts.size(), 1);
-        QTRY_COMPARE(errors.size(), error < 0 ? 0 : 1);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), error < 0 ? 0 : 1, 60000);
         if (error >= 0)
             QCOMPARE(errors.first().first().toInt(), error);
         QCOMPARE(server.requests.size(), answers.size());

@@ -309,7 +309,11 @@ private slots:
             partial);
         row("behind a 100 and a 103", proceed + hints + ok, "body", true, ok);
         row("a redirect behind a 100, then the page", proceed + moved + ok, "body", true, moved + ok);
-        row("a 100 alone", proceed, {}, true, {});
+        // Interim answers alone: no final answer came, and no body with it.
+        row("a 100 alone", proceed, {}, false, {});
+        row("a redirect, then a 100 alone", moved + proceed, {}, false, moved);
+        row("a redirect, then a 103 cut short", moved + "HTTP/1.1 103 Early Hints\r\nSet-Cookie: userl=EVIL", {}, false,
+            moved);
         row("a redirect whose next hop failed", moved, {}, true, moved);
         const QByteArray notFound = "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\n";
         row("an error page", notFound, {}, true, notFound);
@@ -344,25 +348,42 @@ private slots:
         QCOMPARE(recorder.texts.first(), header + body);
     }
 
+    // The close hands the text over; when only interim answers came before
+    // it, no final answer did, and the fetch fails after the handover.
     void peerClose_data()
     {
         QTest::addColumn<QList<QByteArray>>("packets");
         QTest::addColumn<QByteArray>("delivered");
-        QTest::newRow("before anything arrived") << QList<QByteArray>{} << QByteArray();
+        QTest::addColumn<QStringList>("events");
+        const QStringList text{QStringLiteral("Soce")};
+        const QStringList noAnswer{QStringLiteral("Soce"), QStringLiteral("DownloadError 5")};
+        QTest::newRow("before anything arrived") << QList<QByteArray>{} << QByteArray() << text;
         const QByteArray header = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
-        QTest::newRow("mid-body") << QList<QByteArray>{header, "0123456789"} << header + "0123456789";
+        QTest::newRow("mid-body") << QList<QByteArray>{header, "0123456789"} << header + "0123456789" << text;
         QTest::newRow("no length, ended by the close")
-            << QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\n", "all of it"} << QByteArray("HTTP/1.0 200 OK\r\n\r\nall of it");
+            << QList<QByteArray>{"HTTP/1.0 200 OK\r\n\r\n", "all of it"} << QByteArray("HTTP/1.0 200 OK\r\n\r\nall of it")
+            << text;
         QTest::newRow("mid-chunk: the decoded part")
-            << QList<QByteArray>{ChunkedHeader + "5\r\nhello\r\n6\r\n wo"} << ChunkedHeader + "hello";
+            << QList<QByteArray>{ChunkedHeader + "5\r\nhello\r\n6\r\n wo"} << ChunkedHeader + "hello" << text;
         QTest::newRow("header incomplete") << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-"}
-                                           << QByteArray("HTTP/1.1 200 OK\r\nContent-");
+                                           << QByteArray("HTTP/1.1 200 OK\r\nContent-") << text;
+        const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+        QTest::newRow("after a 100") << QList<QByteArray>{proceed} << proceed << noAnswer;
+        QTest::newRow("after a 100 and a bare-LF 103, in one packet")
+            << QList<QByteArray>{proceed + "HTTP/1.1 103 Early Hints\nLink: </a.css>\n\n"}
+            << proceed + "HTTP/1.1 103 Early Hints\nLink: </a.css>\n\n" << noAnswer;
+        QTest::newRow("in a 103 cut short") << QList<QByteArray>{"HTTP/1.1 103 Early Hints\r\nLink: </a.css>"}
+                                            << QByteArray("HTTP/1.1 103 Early Hints\r\nLink: </a.css>") << noAnswer;
+        QTest::newRow("after a 100, in a final header cut short")
+            << QList<QByteArray>{proceed, "HTTP/1.1 200 OK\r\nContent-"} << proceed + "HTTP/1.1 200 OK\r\nContent-"
+            << text;
     }
 
     void peerClose()
     {
         QFETCH(QList<QByteArray>, packets);
         QFETCH(QByteArray, delivered);
+        QFETCH(QStringList, events);
         InfoDownloadSocket client;
         Recorder recorder(client);
         startFetch(client);
@@ -370,11 +391,11 @@ private slots:
             client.Event_DataAvailable(packet);
         QVERIFY(recorder.events.isEmpty());
         client.Event_Error(InfoDownloadSocket::PeerClosed);
-        QCOMPARE(recorder.events, QStringList{QStringLiteral("Soce")});
+        QCOMPARE(recorder.events, events);
         QCOMPARE(recorder.texts.first(), delivered);
         // A second close report changes nothing.
         client.Event_Error(InfoDownloadSocket::PeerClosed);
-        QCOMPARE(recorder.events.size(), 1);
+        QCOMPARE(recorder.events, events);
     }
 
     void failingStatusDeliversItsHeaderThenReports_data()
