@@ -3,6 +3,7 @@
 #include "PrefSandbox.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "app/AboutWindow.h"
 #include "app/App.h"
@@ -51,7 +52,7 @@ private:
     {
         app->_Preference_Action();
         PrefWindow *dialog = PrefWindow::existing();
-        if (dialog && !QTest::qWaitForWindowExposed(dialog))
+        if (dialog && !QTest::qWaitForWindowExposed(dialog, MustComeMs))
             return nullptr;
         return dialog;
     }
@@ -60,7 +61,7 @@ private:
     bool loginStarted(bool expected)
     {
         if (expected)
-            return loginServer.hasPendingConnections() || loginServer.waitForNewConnection(5000);
+            return QTest::qWaitFor([this] { return loginServer.hasPendingConnections(); }, MustComeMs);
         QTest::qWait(200);
         return loginServer.hasPendingConnections();
     }
@@ -186,7 +187,7 @@ private slots:
         QCOMPARE(back.UserID, QStringLiteral("new id"));
         QCOMPARE(back.Password, QStringLiteral("新しいpw"));
         QCOMPARE(back.NarouCookie, cookieAfter);
-        QTRY_VERIFY(!PrefWindow::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!PrefWindow::existing(), MustComeMs);
 
         // The settings tab shows them too, so its next save keeps them.
         QCOMPARE(window->TextField1->text(), QStringLiteral("new id"));
@@ -233,7 +234,7 @@ private slots:
         dialog->TextField1->setText(QStringLiteral("a"));
         dialog->TextField2->setText(QStringLiteral("b"));
         QTest::keyClick(dialog->TextField2, Qt::Key_Escape);
-        QTRY_VERIFY(!PrefWindow::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!PrefWindow::existing(), MustComeMs);
         QVERIFY(Pref->UserID.isEmpty());
         QVERIFY(!QFile::exists(PrefFile::filePath()));
 
@@ -244,7 +245,7 @@ private slots:
         dialog->TextField2->setText(QStringLiteral("b"));
         QTest::keyClick(dialog->TextField1, Qt::Key_Return);
         QCOMPARE(Pref->UserID, QStringLiteral("a"));
-        QTRY_VERIFY(!PrefWindow::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!PrefWindow::existing(), MustComeMs);
         QVERIFY(loginStarted(true));
     }
 
@@ -255,7 +256,7 @@ private slots:
         QVERIFY(app->_ExtraAbout_Action());
         AboutWindow *box = AboutWindow::existing();
         QVERIFY(box);
-        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(QTest::qWaitForWindowExposed(box, MustComeMs));
         QVERIFY(!box->isModal());
         QCOMPARE(box->size(), QSize(350, 165));
         QCOMPARE(box->StaticText1->text(), QStringLiteral("Ver. 2.1.0 "));
@@ -267,7 +268,7 @@ private slots:
 
         // A left press, on a label as well, closes it; the next pick builds a new one.
         QTest::mouseClick(box->StaticText2, Qt::LeftButton);
-        QTRY_VERIFY(!AboutWindow::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!AboutWindow::existing(), MustComeMs);
         app->_ExtraAbout_Action();
         QVERIFY(AboutWindow::existing());
     }
@@ -276,7 +277,7 @@ private slots:
     {
         app->_ExtraAbout_Action();
         AboutWindow *box = AboutWindow::existing();
-        QVERIFY(QTest::qWaitForWindowExposed(box));
+        QVERIFY(QTest::qWaitForWindowExposed(box, MustComeMs));
 
         const QPoint at(40, 40);
         QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, at, box->mapToGlobal(at));
@@ -297,7 +298,7 @@ private slots:
         QApplication::sendEvent(box, &menuEvent);
         box->contextualMenu()->actions().first()->trigger();
         QCOMPARE(desktop->openedUrls, QStringList{Hosts::current().makerHome()});
-        QTRY_VERIFY(!AboutWindow::existing());
+        QTRY_VERIFY_WITH_TIMEOUT(!AboutWindow::existing(), MustComeMs);
     }
 
 };

@@ -4,6 +4,7 @@
 #include "PrefSandbox.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "app/App.h"
 #include "app/Hosts.h"
@@ -110,7 +111,7 @@ private:
         app->MP_PrefRead();
         window = new TestWindow;
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, MustComeMs));
     }
 
     void clickTab(int index)
@@ -520,7 +521,7 @@ private slots:
         QCOMPARE(main->Label11->text(), Pref->DLFolder);
         QCOMPARE(desktop->shown.isEmpty(), withFile);
         if (applied)
-            QTRY_COMPARE(main->contentBounds(), stored);
+            QTRY_COMPARE_WITH_TIMEOUT(main->contentBounds(), stored, MustComeMs);
         else
             QCOMPARE(main->contentBounds().size(), QSize(600, 740));
     }
@@ -554,7 +555,7 @@ private slots:
         window->Event_Open();
         const QRect bounds(-40, 30, 700, 650);
         window->setContentBounds(bounds);
-        QTRY_COMPARE(window->contentBounds(), bounds);
+        QTRY_COMPARE_WITH_TIMEOUT(window->contentBounds(), bounds, MustComeMs);
 
         // Close: the window's handler saves, then the application's writes the bounds.
         window->Event_Close();
@@ -568,10 +569,10 @@ private slots:
         delete window;
         window = new TestWindow;
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, MustComeMs));
         window->setContentBounds(QRect(int(back.MainWindowLeft), int(back.MainWindowTop),
                                        int(back.MainWindowWidth), int(back.MainWindowHeight)));
-        QTRY_COMPARE(window->contentBounds(), bounds);
+        QTRY_COMPARE_WITH_TIMEOUT(window->contentBounds(), bounds, MustComeMs);
         window->Event_Close();
         app->Event_Close();
         back = readBack();

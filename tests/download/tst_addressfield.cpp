@@ -4,6 +4,7 @@
 #include "ApiFixture.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
@@ -153,7 +154,7 @@ private slots:
         site->faults.insert("/novelapi/", QByteArray());
         window->TextField2->clear();
         press(QString());
-        QTRY_VERIFY(window->m_lookup.active);
+        QTRY_VERIFY_WITH_TIMEOUT(window->m_lookup.active, MustComeMs);
         press(window->TextField2->text());
         QCOMPARE(window->Listbox2->rowCount(), 1);
         window->Info2URLConnection_ContentReceived(QString(), 200, ApiFixture::answer({"{\"ncode\":\"N1\"}"}));
@@ -164,7 +165,7 @@ private slots:
         // "クリア" drops the lookup under way and puts its row back too.
         window->TextField2->clear();
         press(QString());
-        QTRY_VERIFY(window->m_lookup.active);
+        QTRY_VERIFY_WITH_TIMEOUT(window->m_lookup.active, MustComeMs);
         QCOMPARE(window->Listbox2->rowCount(), 1);
         window->PushButton4->click();
         QVERIFY(!window->m_lookup.active);

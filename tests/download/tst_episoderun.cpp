@@ -1,5 +1,6 @@
 #include "EpisodeSite.h"
 #include "RelayScript.h"
+#include "Waits.h"
 
 #include "download/DownloadPlan.h"
 #include "mainwindow/ColorListBox.h"
@@ -61,6 +62,17 @@ private:
         return {};
     }
 
+    // The pause before a batch's next novel, held: when it ends the window
+    // does not go on, and the test still sees that it was set going, however
+    // soon the sped-up timer ends it.
+    bool nextNovelPauseEnded = false;
+    void holdTheNextNovel()
+    {
+        disconnect(window->AutoNextTimer, &ModeTimer::action, window, nullptr);
+        connect(window->AutoNextTimer, &ModeTimer::action, this, [this] { nextNovelPauseEnded = true; });
+    }
+    bool nextNovelPauseStarted() const { return window->AutoNextTimer->isRunning() || nextNovelPauseEnded; }
+
     // The file-name feature lives apart; without it no episode can be saved.
     bool namesBuilt() const { return !window->MP_FileName(QStringLiteral("00001"), QString(), 0, false).isEmpty(); }
 
@@ -73,6 +85,7 @@ private slots:
     void init()
     {
         faults.clear();
+        nextNovelPauseEnded = false;
         QVERIFY(startEpisodeSite());
         episodeSite->fault = [this](int number) -> std::optional<TestServer::Reply> {
             if (faults.contains(number))
@@ -254,13 +267,23 @@ private slots:
         QFETCH(TestServer::Reply, reply);
         QFETCH(QString, status);
         REQUIRE_NAMES();
-        Pref->TimeOut = 1;
+        // The fetches' time-out is long, but for the stalled episode's fetch:
+        // it is made short as episode 1 is asked for, so that no fetch that
+        // must succeed races it.
+        Pref->TimeOut = MustComeSeconds;
+        if (reply.pieces.isEmpty() && !reply.close) {
+            episodeSite->fault = [this](int number) -> std::optional<TestServer::Reply> {
+                if (number == 1)
+                    Pref->TimeOut = 1;
+                return faults.contains(number) ? std::optional<TestServer::Reply>(faults.value(number)) : std::nullopt;
+            };
+        }
         window->RadioButton1->setChecked(true);
         loadNovel(4);
         faults.insert(2, reply);
 
         window->PushButton1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(window->Label7->text().startsWith(status), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Label7->text().startsWith(status), MustComeMs);
         QTest::qWait(100);
         QCOMPARE(requestedEpisodes(), (QList<int>{1, 2}));
         QVERIFY(QFile::exists(episodeFile(1)));
@@ -276,6 +299,7 @@ private slots:
 
         // Once the site answers again the run resumes where it stopped.
         faults.clear();
+        Pref->TimeOut = MustComeSeconds;
         window->PushButton1->click();
         waitForStatus(QStringLiteral("ダウンロード終了"));
         QCOMPARE(requestedEpisodes(), (QList<int>{1, 2, 2, 3, 4}));
@@ -296,7 +320,7 @@ private slots:
         }
         window->p_DownloadHost = QStringLiteral("https://127.0.0.1:%1/txtdownload/").arg(deadPort);
         window->PushButton1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(window->Label7->text().startsWith(QStringLiteral("エラー 通信失敗 (No.1)")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Label7->text().startsWith(QStringLiteral("エラー 通信失敗 (No.1)")), MustComeMs);
         QVERIFY(!window->p_DownloadStartCheck);
         QVERIFY(QDir(novelFolder()).entryList(QDir::Files).isEmpty());
     }
@@ -361,7 +385,7 @@ private slots:
             window->Listbox1->setCell(row, 3, QStringLiteral("https://%1/works/7/episodes/%2?no=%3")
                                                   .arg(site->hostPort()).arg(100 + row).arg(row + 1));
         window->PushButton1->click();
-        QTRY_COMPARE_WITH_TIMEOUT(site->requests.size(), 1, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(site->requests.size(), 1, MustComeMs);
         QVERIFY(site->requests.first().startsWith("GET /works/7/episodes/100?no=1 HTTP/1.1"));
         QCOMPARE(header(site->requests.first(), "Cookie"), QByteArray()); // the login stays with the site
         QCOMPARE(window->Label7->text(), QStringLiteral("ダウンロード中"));
@@ -397,13 +421,14 @@ private slots:
         // In a batch the next novel follows after 10 seconds; an existing
         // file is not fetched again under the difference download.
         window->p_AutoDownloadCheck = true;
+        holdTheNextNovel();
         window->AutoNextTimer->setPeriod(180000);
         window->Listbox2->addRow({QStringLiteral("次"), QStringLiteral("w"), QStringLiteral("N0002BB"), QString(),
                                   QString(), QString(), QStringLiteral("n0002bb")});
         window->MP_Download();
         waitForStatus(QStringLiteral("ダウンロード終了"));
         QCOMPARE(pdfHost->requests.size(), 1);
-        QVERIFY(window->AutoNextTimer->isRunning());
+        QVERIFY(nextNovelPauseStarted());
         QCOMPARE(window->AutoNextTimer->period(), 10000);
         window->AutoNextTimer->setMode(ModeTimer::Off);
         window->CountDownTimer->setMode(ModeTimer::Off);
@@ -436,8 +461,10 @@ private slots:
         // The countdown's own display is tested with the queue; here it would
         // replace the status line before it is read.
         disconnect(window->CountDownTimer, &ModeTimer::action, window, nullptr);
+        holdTheNextNovel();
         auto nextNovel = [this] {
-            QVERIFY(window->AutoNextTimer->isRunning());
+            QVERIFY(nextNovelPauseStarted());
+            nextNovelPauseEnded = false;
             window->AutoNextTimer->setMode(ModeTimer::Off);
             window->CountDownTimer->setMode(ModeTimer::Off);
             window->Listbox2->removeRow(0);
@@ -447,7 +474,7 @@ private slots:
         window->MP_Download();
         QCOMPARE(window->Label7->text(), QStringLiteral("一括ダウンロード中"));
         QVERIFY(!window->PushButton1->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(window->AutoNextTimer->isRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(nextNovelPauseStarted(), MustComeMs);
         QCOMPARE(window->AutoNextTimer->period(), 2 * 60 * 1000);
         QVERIFY(window->CountDownTimer->isRunning());
         QVERIFY(QFile::exists(episodeFile(2, QStringLiteral("一"))));
@@ -457,7 +484,7 @@ private slots:
         faults.insert(1, TestServer::Reply{{TestServer::answer("HTTP/1.1 503 Service Unavailable", {}, "busy")}});
         loadNovel(2, QStringLiteral("n0002bb"), QStringLiteral("二"));
         window->MP_Download();
-        QTRY_VERIFY_WITH_TIMEOUT(window->AutoNextTimer->isRunning(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(nextNovelPauseStarted(), MustComeMs);
         QCOMPARE(window->Label7->text(), QStringLiteral("エラー 503 (No.1)"));
         QCOMPARE(window->AutoNextTimer->period(), 60 * 1000);
         QVERIFY(window->p_AutoDownloadCheck);
@@ -497,6 +524,7 @@ private slots:
         QVERIFY(QDir().mkpath(episodeFile(1)));
         if (batch) {
             disconnect(window->CountDownTimer, &ModeTimer::action, window, nullptr);
+            holdTheNextNovel();
             window->p_AutoDownloadCheck = true;
             window->Listbox2->addRow({QStringLiteral("t"), QStringLiteral("w"), QStringLiteral("N0002BB"), QString(),
                                       QString(), QString(), QStringLiteral("n0002bb")});
@@ -510,7 +538,7 @@ private slots:
         if (batch) {
             QVERIFY(desktop->shown.isEmpty());
             QVERIFY(window->p_AutoDownloadCheck);
-            QVERIFY(window->AutoNextTimer->isRunning());
+            QVERIFY(nextNovelPauseStarted());
             window->AutoNextTimer->setMode(ModeTimer::Off);
         } else {
             QCOMPARE(desktop->shown.size(), 1);
@@ -535,10 +563,11 @@ private slots:
         QVERIFY(relay.waitForBytes(Relay::hello().size()));
         relay.take();
         relay.send(Relay::helloAnswer());
-        QTRY_COMPARE(window->p_Ton, 2);
+        QTRY_COMPARE_WITH_TIMEOUT(window->p_Ton, 2, MustComeMs);
         relay.take();
 
         disconnect(window->CountDownTimer, &ModeTimer::action, window, nullptr);
+        holdTheNextNovel();
         window->RadioButton3->setChecked(true);
         loadNovel(2);
         window->p_Novel18check = true;
@@ -554,7 +583,7 @@ private slots:
         waitForStatus(QStringLiteral("エラー 中継サーバーが本文を取得できませんでした"));
         QVERIFY(desktop->shown.isEmpty());
         QVERIFY(window->p_AutoDownloadCheck);
-        QVERIFY(window->AutoNextTimer->isRunning());
+        QVERIFY(nextNovelPauseStarted());
         QCOMPARE(window->Listbox2->rowCount(), 1);
         QCOMPARE(window->Listbox1->cell(0, 0), QString());
         QVERIFY(!QFile::exists(episodeFile(1)));

@@ -4,6 +4,7 @@
 // keeps its extension; two episodes that still come out with one name end
 // the run instead of sharing a file.
 #include "EpisodeSite.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
@@ -206,7 +207,7 @@ private slots:
         }
 
         window->PushButton1->click();
-        QTRY_VERIFY_WITH_TIMEOUT(window->Label7->text().startsWith(QStringLiteral("エラー 同名ファイル (No.2)")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Label7->text().startsWith(QStringLiteral("エラー 同名ファイル (No.2)")), MustComeMs);
         QCOMPARE(desktop->shown.size(), 1);
         QVERIFY2(desktop->shown.first().contains(QDir::toNativeSeparators(file)), qPrintable(desktop->shown.first()));
         QCOMPARE(requestedEpisodes(), fileFromEarlierRun ? QList<int>{} : QList<int>{1});

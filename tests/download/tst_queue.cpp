@@ -1,6 +1,7 @@
 #include "PrefSandbox.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
@@ -339,10 +340,10 @@ private slots:
         PrefSandbox sandbox; // a change of tab writes the preference file
         *Pref = prefa();
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, MustComeMs));
         window->TabPanel1->setValue(1);
         queue({QStringLiteral("https://ncode.syosetu.com/n0001aa/"), QStringLiteral("n0002bb")});
-        QTRY_VERIFY(window->Listbox2->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window->Listbox2->isVisible(), MustComeMs);
         auto rowCentre = [this](int row) {
             return window->Listbox2->visualItemRect(window->Listbox2->topLevelItem(row)).center();
         };

@@ -4,6 +4,7 @@
 // comes.
 
 #include "EpisodeSite.h"
+#include "Waits.h"
 
 #include "filedownload/DownloadSocket.h"
 #include "mainwindow/ColorListBox.h"
@@ -31,7 +32,7 @@ class RetryTest : public QObject, public EpisodeSiteTest
     {
         silentOnce = {2};
         window->PushButton1->click();
-        return QTest::qWaitFor([this] { return requestedEpisodes() == QList<int>{1, 2}; }, 20000);
+        return QTest::qWaitFor([this] { return requestedEpisodes() == QList<int>{1, 2}; }, MustComeMs);
     }
 
 private slots:
@@ -69,7 +70,7 @@ private slots:
         QCOMPARE(window->RetryTimer->period(), 1000);
         QCOMPARE(requestedEpisodes(), (QList<int>{1, 2})); // nothing before the retry fires
 
-        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), QStringLiteral("ダウンロード終了"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), QStringLiteral("ダウンロード終了"), MustComeMs);
         QCOMPARE(requestedEpisodes(), (QList<int>{1, 2, 2, 3}));
         QCOMPARE(site->requests.at(2), site->requests.at(1)); // the same address and headers
         for (int number = 1; number <= 3; ++number) {
@@ -90,7 +91,7 @@ private slots:
         window->MP_Stop();
         QVERIFY(window->p_DownloadFolder.isEmpty());
         window->RetryTimer_Action();
-        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), QStringLiteral("ダウンロード終了"), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), QStringLiteral("ダウンロード終了"), MustComeMs);
         QCOMPARE(requestedEpisodes(), (QList<int>{1, 2, 2, 3}));
         QVERIFY(episodeText(2).startsWith(EpisodeSite::episodeBody(2).left(3)));
     }

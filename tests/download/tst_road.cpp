@@ -6,6 +6,7 @@
 // assertions are on the site's request log, the files and their bytes.
 
 #include "SiteWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
@@ -81,10 +82,10 @@ class RoadTest : public QObject, public SiteWindowTest
         window->TextField2->setText(typed);
         window->PushButton2->click();
         return QTest::qWaitFor([&] { return window->Listbox1->rowCount() == rows && window->PushButton1->isEnabled(); },
-                               20000);
+                               MustComeMs);
     }
 
-    bool waitForStatus(const QString &status, int ms = 30000)
+    bool waitForStatus(const QString &status, int ms = MustComeMs)
     {
         return QTest::qWaitFor([&] { return window->Label7->text() == status; }, ms);
     }
@@ -100,7 +101,7 @@ private slots:
         QVERIFY(startSiteWindow());
         site->addNovel(novel(QStringLiteral("n0001aa"), 501, 3, QStringLiteral("剣の道")));
         site->addNovel(novel(QStringLiteral("n0002bb"), 502, 2, QStringLiteral("夜の席"), true));
-        Pref->TimeOut = 5;
+        Pref->TimeOut = MustComeSeconds; // the episode fetches' time-out, which none here races
         window->p_Condition = 1;
         window->CheckBox1->setChecked(true); // the synopsis file
         window->RadioButton4->setChecked(true);
@@ -218,7 +219,7 @@ private slots:
         for (int i = 0; i < codes.size(); ++i) {
             window->TextField7->setText(codes.at(i));
             window->PushButton9->click();
-            QTRY_COMPARE_WITH_TIMEOUT(window->Listbox2->rowCount(), i + 1, 10000);
+            QTRY_COMPARE_WITH_TIMEOUT(window->Listbox2->rowCount(), i + 1, MustComeMs);
             QCOMPARE(window->Listbox2->cell(i, 2), codes.at(i).toUpper());
         }
         QCOMPARE(window->Listbox1->rowCount(), 0); // registering fetches no page
@@ -226,10 +227,10 @@ private slots:
 
         QStringList countdown;
         connect(window->CountDownTimer, &ModeTimer::action, this, [&] { countdown << window->Label7->text(); });
-        QTRY_VERIFY_WITH_TIMEOUT(window->PushButton10->isEnabled(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->PushButton10->isEnabled(), MustComeMs);
         window->PushButton10->click();
         QCOMPARE(window->PushButton10->text(), QStringLiteral("キャンセル"));
-        QVERIFY2(waitForStatus(QStringLiteral("一括ダウンロード完了"), 60000), qPrintable(window->Label7->text()));
+        QVERIFY2(waitForStatus(QStringLiteral("一括ダウンロード完了")), qPrintable(window->Label7->text()));
 
         QCOMPARE(window->Listbox2->rowCount(), 0);
         QCOMPARE(window->PushButton10->text(), QStringLiteral("一括ダウンロード"));

@@ -1,3 +1,5 @@
+#include "Waits.h"
+
 #include "app/Desktop.h"
 
 #include <QApplication>
@@ -41,7 +43,7 @@ private slots:
         Desktop::messageBox(QStringLiteral("二つ目"));
         QVERIFY(answered.isEmpty()); // nothing stands alone before the window
         window.show();
-        QTRY_COMPARE(answered, (QStringList{QStringLiteral("一つ目"), QStringLiteral("二つ目")}));
+        QTRY_COMPARE_WITH_TIMEOUT(answered, (QStringList{QStringLiteral("一つ目"), QStringLiteral("二つ目")}), MustComeMs);
         QCOMPARE(parentVisible, (QList<bool>{true, true}));
 
         // Once the window has been on screen, a message shows at once.

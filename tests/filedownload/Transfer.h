@@ -4,6 +4,7 @@
 // tests of tests/filedownload.
 
 #include "TestServer.h"
+#include "Waits.h"
 
 #include "filedownload/DownloadSocket.h"
 
@@ -50,7 +51,7 @@ struct Transfer
     void reset()
     {
         client.MP_Initialize();
-        client.TimeOut = 10000;
+        client.TimeOut = MustComeMs; // only the tests about the time-out shorten it
         client.UserAgent = QStringLiteral("UA");
     }
 
@@ -59,7 +60,7 @@ struct Transfer
 
     void start(const QString &url) { client.MP_DownloadStart(url, folder()); }
 
-    bool waitForEnd(int ms = 60000)
+    bool waitForEnd(int ms = MustComeMs)
     {
         if (!QTest::qWaitFor([this] { return ended; }, ms))
             return false;

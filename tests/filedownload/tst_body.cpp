@@ -1,6 +1,7 @@
 // The download-to-file client fed packet by packet: the tests choose every
 // packet boundary (the connection stays open to a silent server meanwhile).
 
+#include "Waits.h"
 #include "Transfer.h"
 
 #include "app/prefa.h"
@@ -71,7 +72,7 @@ private slots:
         f.client.SameFileName = 2;
         f.begin(QStringLiteral("/m.txt"));
         f.feed(ChunkedHeader);
-        QVERIFY(QTest::qWaitFor([&f] { return f.client.DownloadCheck; }, 60000));
+        QVERIFY(QTest::qWaitFor([&f] { return f.client.DownloadCheck; }, MustComeMs));
         f.feed(body);
         QVERIFY(f.waitForEnd());
         QCOMPARE(f.events.last(), QStringLiteral("DownloadError 1"));
@@ -146,7 +147,7 @@ private slots:
         f.client.DownloadRestriction = 1000;
         f.begin(QStringLiteral("/r.bin"));
         f.feed("HTTP/1.1 200 OK\r\n" + header + "\r\n\r\n");
-        QVERIFY(QTest::qWaitFor([&f] { return !f.events.isEmpty(); }, 60000));
+        QVERIFY(QTest::qWaitFor([&f] { return !f.events.isEmpty(); }, MustComeMs));
         QCOMPARE(f.events.first() == QLatin1String("DownloadError 12"), refused);
         f.client.MP_Initialize();
     }
@@ -183,7 +184,7 @@ private slots:
         const QByteArray png = QByteArray("\x89PNG\r\n\x1a\n", 8) + QByteArray(24, '\0');
         // No extension known from the header: the content names it at the end.
         f.feed("HTTP/1.1 200 OK\r\nLast-Modified: Wed, 21 Oct 2015 07:28:00 GMT\r\nContent-Length: 32\r\n\r\n");
-        QVERIFY(QTest::qWaitFor([&f] { return f.client.DownloadCheck; }, 60000));
+        QVERIFY(QTest::qWaitFor([&f] { return f.client.DownloadCheck; }, MustComeMs));
         f.feed(png);
         QVERIFY(f.waitForEnd());
         QCOMPARE(f.files(), QStringList{"image.png"});
@@ -221,7 +222,7 @@ private slots:
         f.client.FileBufferSize = 4;
         f.begin(QStringLiteral("/b.txt"));
         f.feed("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
-        QVERIFY(QTest::qWaitFor([&f] { return f.client.DownloadCheck; }, 60000));
+        QVERIFY(QTest::qWaitFor([&f] { return f.client.DownloadCheck; }, MustComeMs));
         f.feed("ab");
         QCOMPARE(QFileInfo(f.path(QStringLiteral("b.txt"))).size(), 0); // held below the threshold
         f.feed("cd");

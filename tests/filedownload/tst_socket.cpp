@@ -388,7 +388,8 @@ private slots:
         QVERIFY(server.listen());
         server.enqueue(reply);
         Transfer t;
-        t.client.TimeOut = 300;
+        if (reply.pieces.isEmpty() && !reply.close)
+            t.client.TimeOut = 300; // the silent server: the time-out must come (the others do not race it)
         t.start(address(server, QStringLiteral("/x.bin")));
         QVERIFY(t.waitForEnd());
         QTEST(t.events, "events");

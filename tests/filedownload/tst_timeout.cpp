@@ -3,6 +3,7 @@
 // by its own report.
 
 #include "Transfer.h"
+#include "Waits.h"
 
 #include "app/prefa.h"
 #include "filedownload/SocketTimeOutTimer.h"
@@ -13,7 +14,10 @@ namespace {
 
 using Reply = TestServer::Reply;
 
-constexpr int TimeOutMs = 400;
+// A gap between body packets that must not end the transfer stays far
+// inside the time-out: a loaded machine may stretch it, not by this much.
+constexpr int TimeOutMs = 1000;
+constexpr int ShortGapMs = TimeOutMs / 10;
 
 // A 200 answer whose body comes in `count` pieces of ten bytes, `pauseMs`
 // apart; the header is a piece of its own.
@@ -63,8 +67,8 @@ private slots:
         QTest::addColumn<int>("pieces");
         QTest::addColumn<int>("pauseMs");
         QTest::addColumn<bool>("timesOut");
-        // 16 gaps of 100 ms: four times the time-out in all.
-        QTest::newRow("gaps shorter than the time-out") << 16 << TimeOutMs / 4 << false;
+        // 25 short gaps: two and a half times the time-out in all.
+        QTest::newRow("gaps shorter than the time-out") << 25 << ShortGapMs << false;
         QTest::newRow("gaps longer than the time-out") << 3 << TimeOutMs * 2 << true;
     }
     void bodyInShortGaps()
@@ -82,7 +86,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         t.start(address(server, QStringLiteral("/slow.txt")));
-        QVERIFY(t.waitForEnd(20000));
+        QVERIFY(t.waitForEnd());
 
         if (timesOut) {
             QCOMPARE(t.errors, QList<int>{11});
@@ -111,17 +115,17 @@ private slots:
         TestServer server;
         QVERIFY(server.listen());
         QByteArray body;
-        server.enqueue(inTheBody ? tricklingAnswer(20, TimeOutMs / 4, &body) : Reply{{}, false});
+        server.enqueue(inTheBody ? tricklingAnswer(20, ShortGapMs, &body) : Reply{{}, false});
         Transfer t;
         t.client.TimeOut = TimeOutMs;
         SocketTimeOutTimer *timer = t.client.TimeOutTimer;
         t.start(address(server, QStringLiteral("/held.txt")));
         if (inTheBody) {
-            QTRY_VERIFY(t.client.DownloadCheck);
-            QTest::qWait(TimeOutMs / 2); // a couple of body packets
+            QTRY_VERIFY_WITH_TIMEOUT(t.client.DownloadCheck, MustComeMs);
+            QTest::qWait(TimeOutMs / 2); // a few body packets
             QVERIFY(t.client.DownloadCheck);
         } else {
-            QTRY_COMPARE(server.requests.size(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, MustComeMs);
         }
         QVERIFY(timer->TimeOutCheck);
         QVERIFY(timer->isRunning());
@@ -143,7 +147,7 @@ private slots:
         QVERIFY(!orphan.p_Socket);
         orphan.arm();
         QVERIFY(orphan.isRunning());
-        QTRY_VERIFY(!orphan.isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!orphan.isRunning(), MustComeMs);
         QCOMPARE(orphan.mode(), int(ModeTimer::Off));
         orphan.Event_Action();
 
@@ -153,7 +157,7 @@ private slots:
         timer->setPeriod(20);
         timer->reset(); // one countdown while off and disarmed
         QVERIFY(timer->isRunning());
-        QTRY_VERIFY(!timer->isRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isRunning(), MustComeMs);
         QTest::qWait(50);
         QVERIFY(t.events.isEmpty());
         QVERIFY(t.errors.isEmpty());

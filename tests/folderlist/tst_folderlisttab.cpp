@@ -4,6 +4,7 @@
 #include "PrefSandbox.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "app/Hosts.h"
 #include "mainwindow/ColorListBox.h"
@@ -54,7 +55,7 @@ private:
     void walk()
     {
         window->PushButton18->click();
-        QTRY_VERIFY(!window->folderWalkRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->folderWalkRunning(), MustComeMs);
     }
 
     QStringList column(int c) const
@@ -108,7 +109,7 @@ private slots:
         list = window->Listbox4;
         window->TabPanel1->setValue(3);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, MustComeMs));
     }
 
     void cleanup()
@@ -135,7 +136,7 @@ private slots:
         QVERIFY(!window->PushButton18->isEnabled());
         QVERIFY(!window->PushButton20->isEnabled());
         window->PushButton18_Action();
-        QTRY_VERIFY(!window->folderWalkRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->folderWalkRunning(), MustComeMs);
         QVERIFY(window->PushButton18->isEnabled() && window->PushButton20->isEnabled());
 
         QCOMPARE(column(0), (QStringList{"Alpha", "星の話🌟", "♡の行方"}));

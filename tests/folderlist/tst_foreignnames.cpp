@@ -4,6 +4,7 @@
 
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 
@@ -39,7 +40,7 @@ private slots:
         TestWindow window;
         Pref->DLFolder = dir.path();
         window.PushButton18->click();
-        QVERIFY(QTest::qWaitFor([&window] { return !window.folderWalkRunning(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.folderWalkRunning(); }, MustComeMs));
         QCOMPARE(window.Listbox4->rowCount(), 1);
         QCOMPARE(window.Listbox4->cell(0, 0), QFile::decodeName("\x8d\xec\x95\x69"));
         QCOMPARE(window.Listbox4->cell(0, 2), QStringLiteral("N1234AB"));

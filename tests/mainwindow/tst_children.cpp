@@ -1,4 +1,5 @@
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "filedownload/DownloadSocket.h"
 #include "mainwindow/ModeTimer.h"
@@ -60,7 +61,7 @@ private slots:
     {
         ModeTimer timer(20, ModeTimer::Single);
         QSignalSpy fired(&timer, &ModeTimer::action);
-        QVERIFY(fired.wait(2000));
+        QVERIFY(fired.wait(MustComeMs));
         QCOMPARE(timer.mode(), int(ModeTimer::Off));
         QVERIFY(!fired.wait(100));
         QCOMPARE(fired.count(), 1);
@@ -72,7 +73,7 @@ private slots:
         QSignalSpy fired(&timer, &ModeTimer::action);
         QVERIFY(!fired.wait(80));
         timer.reset();
-        QVERIFY(fired.wait(2000));
+        QVERIFY(fired.wait(MustComeMs));
         QVERIFY(!fired.wait(100));
         QCOMPARE(fired.count(), 1);
         QCOMPARE(timer.mode(), int(ModeTimer::Off));
@@ -82,7 +83,7 @@ private slots:
     {
         ModeTimer timer(10, ModeTimer::Multiple);
         QSignalSpy fired(&timer, &ModeTimer::action);
-        QTRY_VERIFY_WITH_TIMEOUT(fired.count() >= 3, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(fired.count() >= 3, MustComeMs);
         timer.setMode(ModeTimer::Off);
         const int count = fired.count();
         QVERIFY(!fired.wait(60));
@@ -107,8 +108,8 @@ private slots:
         URLConnection connection;
         connection.RequestHeader("User-Agent", "test-agent");
         QSignalSpy received(&connection, &URLConnection::ContentReceived);
-        connection.Send("GET", server.url(QStringLiteral("/a")), 5);
-        QVERIFY(received.wait(5000));
+        connection.Send("GET", server.url(QStringLiteral("/a")), MustComeSeconds);
+        QVERIFY(received.wait(MustComeMs));
         QCOMPARE(received.at(0).at(1).toInt(), 404);
         QCOMPARE(received.at(0).at(2).toByteArray(), QByteArray("missing"));
         QVERIFY(server.lastRequest.contains("User-Agent: test-agent\r\n"));
@@ -122,7 +123,7 @@ private slots:
         QSignalSpy errors(&connection, &URLConnection::Error);
         QSignalSpy received(&connection, &URLConnection::ContentReceived);
         connection.Send("GET", server.url(), 1);
-        QVERIFY(errors.wait(5000));
+        QVERIFY(errors.wait(MustComeMs));
         QCOMPARE(received.count(), 0);
         QVERIFY(!connection.isBusy());
     }
@@ -135,8 +136,8 @@ private slots:
         URLConnection connection;
         QSignalSpy files(&connection, &URLConnection::FileReceived);
         const QString target = dir.filePath(QStringLiteral("00001.txt"));
-        connection.SendToFile("GET", server.url(), target, 5);
-        QVERIFY(files.wait(5000));
+        connection.SendToFile("GET", server.url(), target, MustComeSeconds);
+        QVERIFY(files.wait(MustComeMs));
         QFile file(target);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("episode text"));
@@ -146,8 +147,8 @@ private slots:
         broken.response = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly part";
         QSignalSpy errors(&connection, &URLConnection::Error);
         const QString partial = dir.filePath(QStringLiteral("00002.txt"));
-        connection.SendToFile("GET", broken.url(), partial, 5);
-        QVERIFY(errors.wait(5000));
+        connection.SendToFile("GET", broken.url(), partial, MustComeSeconds);
+        QVERIFY(errors.wait(MustComeMs));
         QVERIFY(!QFile::exists(partial));
     }
 
@@ -165,15 +166,15 @@ private slots:
         client.Port = listener.localPort();
         QSignalSpy clientConnected(&client, &TCPSocket::Connected);
         client.Connect();
-        QVERIFY(clientConnected.wait(5000));
-        QTRY_COMPARE(connected.count(), 1);
+        QVERIFY(clientConnected.wait(MustComeMs));
+        QTRY_COMPARE_WITH_TIMEOUT(connected.count(), 1, MustComeMs);
         client.Write("YMK");
-        QTRY_VERIFY(data.count() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(data.count() >= 1, MustComeMs);
         QCOMPARE(listener.ReadAll(), QByteArray("YMK"));
 
         QSignalSpy lost(&listener, &TCPSocket::Error);
         client.Close();
-        QVERIFY(lost.wait(5000));
+        QVERIFY(lost.wait(MustComeMs));
         QCOMPARE(lost.at(0).at(0).toInt(), int(TCPSocket::LostConnection));
     }
 };

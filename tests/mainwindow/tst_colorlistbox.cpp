@@ -1,3 +1,5 @@
+#include "Waits.h"
+
 #include "mainwindow/ColorListBox.h"
 
 #include <QApplication>
@@ -89,7 +91,7 @@ private slots:
         light.setColor(QPalette::Window, Qt::white);
         list.setPalette(light);
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, MustComeMs));
 
         QCOMPARE(paintedAt(list, 0), QColor(255, 255, 255));
         QCOMPARE(paintedAt(list, 1), QColor(241, 243, 243));
@@ -125,7 +127,7 @@ private slots:
             return row == 0;
         };
         list.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QVERIFY(QTest::qWaitForWindowExposed(&list, MustComeMs));
         list.viewport()->grab();
         QVERIFY(drawnRows.contains(0));
         QVERIFY(drawnRows.contains(1));

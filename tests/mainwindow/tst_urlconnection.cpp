@@ -2,6 +2,7 @@
 // headers a redirect carries on, and where it stops.
 
 #include "TestServer.h"
+#include "Waits.h"
 
 #include "mainwindow/URLConnection.h"
 
@@ -49,7 +50,7 @@ Outcome fetch(URLConnection &connection, const QByteArray &method, const QString
 {
     Outcome outcome;
     connection.SendForText(
-        method, url, 10,
+        method, url, MustComeSeconds,
         [&outcome](int status, const QByteArray &body) {
             outcome.status = status;
             outcome.body = body;
@@ -59,7 +60,7 @@ Outcome fetch(URLConnection &connection, const QByteArray &method, const QString
             outcome.error = error;
             outcome.ended = true;
         });
-    (void)QTest::qWaitFor([&outcome] { return outcome.ended; }, 10000);
+    (void)QTest::qWaitFor([&outcome] { return outcome.ended; }, MustComeMs);
     return outcome;
 }
 
@@ -170,9 +171,9 @@ private slots:
         URLConnection connection;
         bool answered = false;
         connection.SendForText(
-            "GET", QStringLiteral("http://") + site.hostPort() + "/start", 10,
+            "GET", QStringLiteral("http://") + site.hostPort() + "/start", MustComeSeconds,
             [&answered](int, const QByteArray &) { answered = true; }, [&answered](const QString &) { answered = true; });
-        QTRY_COMPARE(site.requests.size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(site.requests.size(), 2, MustComeMs);
         QVERIFY(connection.isBusy());
         connection.Abort();
         QVERIFY(!connection.isBusy());

@@ -1,5 +1,6 @@
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "app/MenuBar1.h"
 #include "mainwindow/ColorListBox.h"
@@ -37,7 +38,7 @@ private:
     void resizeContent(int width, int height)
     {
         window->setContentBounds(QRect(window->contentBounds().topLeft(), QSize(width, height)));
-        QTRY_COMPARE(window->centralWidget()->size(), QSize(width, height));
+        QTRY_COMPARE_WITH_TIMEOUT(window->centralWidget()->size(), QSize(width, height), MustComeMs);
     }
 
 private slots:
@@ -51,7 +52,7 @@ private slots:
     {
         window = new TestWindow;
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, MustComeMs));
     }
 
     void cleanup()
@@ -68,7 +69,7 @@ private slots:
         QCOMPARE(window->menuBar(), static_cast<QMenuBar *>(MenuBar1::instance()));
         // The content cannot be made smaller than 600 x 590.
         window->setContentBounds(QRect(window->contentBounds().topLeft(), QSize(300, 300)));
-        QTRY_COMPARE(window->centralWidget()->size(), QSize(600, 590));
+        QTRY_COMPARE_WITH_TIMEOUT(window->centralWidget()->size(), QSize(600, 590), MustComeMs);
     }
 
     void oneInstance()
@@ -161,7 +162,7 @@ private slots:
         for (int width : {600, 750, 1000}) {
             resizeContent(width, 740);
             ColorListBox *list = window->Listbox1;
-            QTRY_VERIFY(list->isColumnHidden(3));
+            QTRY_VERIFY_WITH_TIMEOUT(list->isColumnHidden(3), MustComeMs);
             QCOMPARE(list->columnWidth(0), 30);
             QCOMPARE(list->columnWidth(1), 50);
             QCOMPARE(list->columnWidth(2), list->viewport()->width() - 80);
@@ -184,7 +185,7 @@ private slots:
         window->Listbox2->addRow({QStringLiteral("t")});
         window->Listbox2->addRow({QStringLiteral("u")});
         // The first tick shows the queue count.
-        QTRY_COMPARE(window->Label18->text(), QStringLiteral("2項目"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label18->text(), QStringLiteral("2項目"), MustComeMs);
         QVERIFY(window->PushButton10->isEnabled());
     }
 
@@ -252,7 +253,7 @@ private slots:
         ScriptedDesktop desktop;
         window->TextField2->setText(QStringLiteral("N1234AB"));
         window->TextField2->setFocus();
-        QTRY_VERIFY(window->TextField2->hasFocus());
+        QTRY_VERIFY_WITH_TIMEOUT(window->TextField2->hasFocus(), MustComeMs);
         window->menuItem(QStringLiteral("EditSelectAll"))->trigger();
         QCOMPARE(window->TextField2->selectedText(), QStringLiteral("N1234AB"));
         window->menuItem(QStringLiteral("EditClear"))->trigger();

@@ -1,5 +1,6 @@
 // The page client against real servers on 127.0.0.1, plain and TLS.
 
+#include "Waits.h"
 #include "TestServer.h"
 
 #include "app/prefa.h"
@@ -42,7 +43,7 @@ struct Fetch
 
     bool waitForEnd()
     {
-        if (!QTest::qWaitFor([this] { return !texts.isEmpty(); }, 60000))
+        if (!QTest::qWaitFor([this] { return !texts.isEmpty(); }, MustComeMs))
             return false;
         QTest::qWait(50); // anything arriving late would show up now
         return true;

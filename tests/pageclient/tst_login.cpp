@@ -1,6 +1,7 @@
 // The site login and the version and service check of the main window,
 // against servers on 127.0.0.1.
 
+#include "Waits.h"
 #include "FakeSite.h"
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
@@ -139,7 +140,7 @@ private slots:
         QCOMPARE(desktop.shown, sentToSettings ? QStringList{NoLoginMessage} : QStringList());
         QCOMPARE(window->TabPanel1->value(), sentToSettings ? 2 : 0);
         if (requestSent)
-            QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, MustComeMs);
         else
             QCOMPARE(server.connectionCount, 0);
     }
@@ -159,7 +160,7 @@ private slots:
         Pref->Password = QStringLiteral("p=q w");
 
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE_WITH_TIMEOUT(Pref->NarouCookie, QStringLiteral("userl=L0G1N"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(Pref->NarouCookie, QStringLiteral("userl=L0G1N"), MustComeMs);
         QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
 
         const QByteArray body = "narouid=%E3%81%82b%26c&pass=p%3Dq%20w";
@@ -195,7 +196,7 @@ private slots:
 
         QSignalSpy failed(window->InfoDownloadSocket3, &InfoDownloadSocket::DownloadError);
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(failed.size(), 1, MustComeMs);
         QCOMPARE(Pref->NarouCookie, QStringLiteral("userl=L0G1N"));
         QCOMPARE(window->Label25->text(), QStringLiteral("OK"));
         QVERIFY2(window->Label7->text().isEmpty(), qPrintable(window->Label7->text()));
@@ -264,7 +265,7 @@ private slots:
         QSignalSpy texts(window->InfoDownloadSocket3, &InfoDownloadSocket::Soce);
 
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, MustComeMs);
         QCOMPARE(server.requests.size(), answers.size());
         QCOMPARE(Pref->NarouCookie, cookie);
         QCOMPARE(window->Label25->text(), cookie.isEmpty() ? QString() : QStringLiteral("OK"));
@@ -280,8 +281,8 @@ private slots:
         window->Label25->setText(QStringLiteral("OK"));
 
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, 60000);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Label25->text().isEmpty(), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, MustComeMs);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Label25->text().isEmpty(), MustComeMs);
         QVERIFY(Pref->NarouCookie.isEmpty());
     }
 
@@ -336,7 +337,7 @@ private slots:
             window->Label7->clear();
             button->setEnabled(true);
             button->click();
-            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), QStringLiteral("ログインできませんでした：") + reason, 60000);
+            QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), QStringLiteral("ログインできませんでした：") + reason, MustComeMs);
             QCOMPARE(desktop.shown, QStringList());
             QVERIFY(Pref->NarouCookie.isEmpty());
         }
@@ -347,7 +348,7 @@ private slots:
         QCOMPARE(site.requestsTo(FakeSite::Role::Login).size(), 2);
         Pref->Password = site.loginPassword;
         window->PushButton2->click();
-        QTRY_COMPARE_WITH_TIMEOUT(Pref->NarouCookie, site.loginCookie, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(Pref->NarouCookie, site.loginCookie, MustComeMs);
         QCOMPARE(window->Label7->text(), QString());
     }
 
@@ -409,7 +410,7 @@ private slots:
         ModalDesktop desktop;
         desktop.choices.enqueue(Desktop::Choice::Action);
         window->MP_UpdateCheck();
-        QTRY_COMPARE_WITH_TIMEOUT(desktop.dialogs.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.dialogs.size(), 1, MustComeMs);
         QTest::qWait(400);
         QCOMPARE(desktop.dialogs.size(), 1);
         QCOMPARE(desktop.shown, QStringList{Newer + u'|' + MustDownload});
@@ -437,7 +438,7 @@ private slots:
         makerAt(server);
         ModalDesktop desktop;
         window->MP_UpdateCheck();
-        QTRY_COMPARE_WITH_TIMEOUT(desktop.dialogs.size(), 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop.dialogs.size(), 1, MustComeMs);
         QTest::qWait(400);
         QCOMPARE(desktop.dialogs.size(), 1);
         QCOMPARE(window->p_Condition, qint64(0));
@@ -531,8 +532,8 @@ private slots:
         QSignalSpy texts(window->InfoDownloadSocket4, &InfoDownloadSocket::Soce);
         QSignalSpy errors(window->InfoDownloadSocket4, &InfoDownloadSocket::DownloadError);
         window->MP_UpdateCheck();
-        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), error < 0 ? 0 : 1, 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(texts.size(), 1, MustComeMs);
+        QTRY_COMPARE_WITH_TIMEOUT(errors.size(), error < 0 ? 0 : 1, MustComeMs);
         if (error >= 0)
             QCOMPARE(errors.first().first().toInt(), error);
         QCOMPARE(server.requests.size(), answers.size());

@@ -3,6 +3,7 @@
 // on request.
 
 #include "FakeSite.h"
+#include "Waits.h"
 
 #include "app/Hosts.h"
 
@@ -25,7 +26,7 @@ struct Got
     QByteArray body;
 };
 
-Got fetch(const QString &url, int timeoutMs = 5000)
+Got fetch(const QString &url, int timeoutMs = MustComeMs)
 {
     QNetworkAccessManager manager;
     QNetworkRequest request{QUrl(url)};
@@ -204,7 +205,7 @@ private slots:
         QNetworkRequest request{QUrl(site.url(FakeSite::Role::Login, QStringLiteral("/login/login/")))};
         request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
         QNetworkReply *reply = manager.post(request, "narouid=user&pass=pass");
-        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
+        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, MustComeMs));
         QVERIFY(reply->rawHeader("Set-Cookie").contains("userl=1234567890abcdef"));
         QCOMPARE(site.log.last().body, QByteArray("narouid=user&pass=pass"));
         delete reply;

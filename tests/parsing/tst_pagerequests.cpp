@@ -5,9 +5,11 @@
 #include "FakeSite.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
+#include "mainwindow/URLConnection.h"
 
 #include <QComboBox>
 #include <QJsonObject>
@@ -45,7 +47,7 @@ class TestPageRequests : public QObject
     bool waitForEnd()
     {
         return QTest::qWaitFor([this] { return window->Listbox1->rowCount() > 0 || !window->Label7->text().isEmpty(); },
-                               10000);
+                               MustComeMs);
     }
 
     QStringList targetsTo(Role role) const
@@ -174,7 +176,7 @@ private slots:
         QFETCH(bool, secure);
         QFETCH(QByteArray, cookie);
         window->MP_import(site.url(Role(role), QStringLiteral("/n1234ab/"), secure));
-        QVERIFY(QTest::qWaitFor([this] { return !site.log.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return !site.log.isEmpty(); }, MustComeMs));
         QCOMPARE(site.log.first().header("Cookie"), cookie);
     }
 
@@ -182,7 +184,7 @@ private slots:
     {
         Pref->NarouCookie.clear();
         window->MP_import(mainUrl(QStringLiteral("n1234ab")));
-        QVERIFY(QTest::qWaitFor([this] { return !site.log.isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return !site.log.isEmpty(); }, MustComeMs));
         QCOMPARE(site.log.first().header("Cookie"), QByteArray("over18=yes"));
     }
 
@@ -266,7 +268,7 @@ private slots:
         const quint16 port = closed.serverPort();
         closed.close();
         window->MP_import(QStringLiteral("https://127.0.0.1:%1/n1234ab/").arg(port));
-        QVERIFY(QTest::qWaitFor([this] { return !window->Label7->text().isEmpty(); }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return !window->Label7->text().isEmpty(); }, MustComeMs));
         QVERIFY(window->Label7->text().startsWith(QStringLiteral("エラー ")));
     }
 
@@ -290,7 +292,7 @@ private slots:
         // While the form page is pending: its answer never lands.
         site.setFault(QStringLiteral("/txtdownload/"), {FakeSite::Fault::Stall, 0, -1});
         load(QStringLiteral("n1234ab"));
-        QVERIFY(QTest::qWaitFor([this] { return targetsTo(Role::General).size() == 2; }, 10000));
+        QVERIFY(QTest::qWaitFor([this] { return targetsTo(Role::General).size() == 2; }, MustComeMs));
         window->MP_CancelPageRequest();
         site.clearFaults();
         QTest::qWait(200);
@@ -298,13 +300,21 @@ private slots:
         QCOMPARE(window->Label7->text(), QString());
 
         // Between the main page and the timer: the form is never asked for.
+        // The cancel comes as the main page has been read, the timer running,
+        // however soon the timer would fire.
         site.log.clear();
-        ModeTimer::setSpeedUpForTesting(1);
+        bool read = false;
+        bool timerRunning = false;
+        QObject scope;
+        connect(window->Info1URLConnection, &URLConnection::ContentReceived, &scope, [&] {
+            read = true;
+            timerRunning = window->DownloadPageTimer1->isRunning();
+            window->MP_CancelPageRequest();
+        });
         load(QStringLiteral("n1234ab"));
-        QVERIFY(QTest::qWaitFor([this] { return window->DownloadPageTimer1->isRunning(); }, 10000));
-        window->MP_CancelPageRequest();
-        QTest::qWait(700);
-        ModeTimer::setSpeedUpForTesting(50);
+        QVERIFY(QTest::qWaitFor([&] { return read; }, MustComeMs));
+        QVERIFY(timerRunning);
+        QTest::qWait(200); // many of the timer's periods, for a form request that must not come
         QCOMPARE(targetsTo(Role::General), QStringList{QStringLiteral("/n1234ab/")});
     }
 

@@ -17,6 +17,7 @@
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "app/Hosts.h"
 #include "mainwindow/ModeTimer.h"
@@ -40,7 +41,7 @@ bool serveLikeAUser(TestWindow &window)
     window.p_Condition = 1;
     window.TextField2->setText(QStringLiteral("/cmd zqh"));
     window.PushButton2->click();
-    return QTest::qWaitFor([&] { return window.TCPSocket1->IsListening(); }, 20000);
+    return QTest::qWaitFor([&] { return window.TCPSocket1->IsListening(); }, MustComeMs);
 }
 
 } // namespace

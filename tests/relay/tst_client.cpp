@@ -1,6 +1,7 @@
 #include "RelayScript.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ModeTimer.h"
 #include "mainwindow/TCPSocket.h"
@@ -69,7 +70,11 @@ class ClientTest : public QObject
 private slots:
     void init()
     {
-        Relay::timing() = Relay::Timing{2000, 5000, 30, 0};
+        // The answer time-out keeps its own length: only the tests about it
+        // shorten it, once the link is up.
+        Relay::timing() = Relay::Timing();
+        Relay::timing().quietMs = 30;
+        Relay::timing().listenPort = 0;
         desktop = std::make_unique<ScriptedDesktop>();
         window = std::make_unique<TestWindow>();
         dir = std::make_unique<QTemporaryDir>();
@@ -115,7 +120,7 @@ private slots:
         const QByteArray html = "<html><p class=\"novel_title\">題名</p></html>";
         const QByteArray answer = Relay::pageAnswer(html);
         server->sendInPieces({answer.left(3), answer.mid(3, 20), answer.mid(23)});
-        QTRY_COMPARE(pages.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(pages.count(), 1, MustComeMs);
         QCOMPARE(pages.at(0).at(0).toByteArray(), html);
         QVERIFY(desktop->shown.isEmpty());
     }
@@ -147,7 +152,7 @@ private slots:
         }
         const QByteArray answer = Relay::textAnswer(body);
         server->sendInPieces({answer.left(7), answer.mid(7, 9), answer.mid(16)});
-        QTRY_COMPARE(next.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(next.count(), 1, MustComeMs);
         QCOMPARE(RelayScript::readFile(file), body);
         QVERIFY(window->p_TonDLFile.isEmpty());
         QVERIFY(desktop->shown.isEmpty());
@@ -161,7 +166,7 @@ private slots:
         QSignalSpy next(window->NextTimer, &ModeTimer::action);
         const QString file = requestText(QStringLiteral("N1234AB_3.txt"));
         server->send(Relay::textAnswer({}));
-        QTRY_COMPARE(desktop->shown.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop->shown.size(), 1, MustComeMs);
         QCOMPARE(desktop->shown.at(0), QStringLiteral("中継サーバーが本文を取得できませんでした"));
         QCOMPARE(window->Label7->text(), desktop->shown.at(0));
         QVERIFY(!QFile::exists(file));
@@ -180,7 +185,8 @@ private slots:
         const QString cancelled = requestText(QStringLiteral("a.txt"));
         window->p_DownloadStartCheck = false; // the user cancelled
         server->send(Relay::textAnswer("late"));
-        QTest::qWait(150);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->relayClient()->isWaiting(), MustComeMs); // the answer is in
+        QTest::qWait(150); // for a file or a next episode, which must not come
         QVERIFY(!QFile::exists(cancelled));
         QCOMPARE(next.count(), 0);
 
@@ -190,18 +196,18 @@ private slots:
         server->send(Relay::textAnswer("for b"));
         QTest::qWait(100);
         server->send(Relay::textAnswer("for c"));
-        QTRY_COMPARE(next.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(next.count(), 1, MustComeMs);
         QVERIFY(!QFile::exists(givenUp));
         QCOMPARE(RelayScript::readFile(current), QByteArray("for c"));
     }
 
     void aServerThatNeverAnswers()
     {
-        Relay::timing().answerTimeoutMs = 300;
         QVERIFY(link());
+        Relay::timing().answerTimeoutMs = 300;
         window->p_DownloadStartCheck = true;
         const QString file = requestText(QStringLiteral("N1234AB_3.txt"));
-        QTRY_COMPARE(desktop->shown.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop->shown.size(), 1, MustComeMs);
         QCOMPARE(desktop->shown.at(0), QStringLiteral("中継サーバーから応答がありません"));
         QVERIFY(window->p_TonDLFile.isEmpty());
         QVERIFY(!window->relayClient()->isWaiting());
@@ -218,8 +224,8 @@ private slots:
     // later writes nothing.
     void aTricklingServerEndsTheRun()
     {
-        Relay::timing().answerTimeoutMs = 400;
         QVERIFY(link());
+        Relay::timing().answerTimeoutMs = 400;
         window->p_DownloadStartCheck = true;
         QSignalSpy next(window->NextTimer, &ModeTimer::action);
         const QString file = requestText(QStringLiteral("N1234AB_3.txt"));
@@ -257,7 +263,7 @@ private slots:
         QFETCH(bool, page);
         QFETCH(QByteArray, body);
         QFETCH(bool, whole);
-        Relay::timing().quietMs = 2000; // the close comes well inside the pause
+        Relay::timing().quietMs = MustComeMs; // the close comes well inside the pause
         QVERIFY(link());
         window->p_DownloadStartCheck = true;
         QSignalSpy next(window->NextTimer, &ModeTimer::action);
@@ -276,7 +282,7 @@ private slots:
             answer.chop(Relay::endMark().size());
         server->send(answer);
         server->close();
-        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("待機モード"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->CheckBox12->text(), QStringLiteral("待機モード"), MustComeMs);
         QCOMPARE(window->p_Ton, 0);
         if (!whole) {
             QCOMPARE(desktop->shown, QStringList{QStringLiteral("中継サーバーとの接続が切れました")});
@@ -288,7 +294,7 @@ private slots:
             QCOMPARE(pages.count(), 1);
             QCOMPARE(pages.at(0).at(0).toByteArray(), body);
         } else {
-            QTRY_COMPARE(next.count(), 1);
+            QTRY_COMPARE_WITH_TIMEOUT(next.count(), 1, MustComeMs);
             QCOMPARE(RelayScript::readFile(file), body);
         }
     }
@@ -312,7 +318,7 @@ private slots:
         window->p_DownloadStartCheck = true;
         QVERIFY(!requestText(QStringLiteral("N1234AB_3.txt")).isEmpty());
         server->close();
-        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("待機モード"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->CheckBox12->text(), QStringLiteral("待機モード"), MustComeMs);
         QCOMPARE(window->p_Ton, 0);
         QCOMPARE(desktop->shown, QStringList{QStringLiteral("中継サーバーとの接続が切れました")});
         QVERIFY(window->p_TonDLFile.isEmpty());

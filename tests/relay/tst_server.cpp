@@ -2,6 +2,7 @@
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "app/Hosts.h"
 #include "mainwindow/ModeTimer.h"
@@ -13,7 +14,7 @@
 #include "relay/RelayTiming.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -75,11 +76,11 @@ class ServerTest : public QObject
         if (!client->waitForBytes(Relay::helloAnswer().size()) || client->take() != Relay::helloAnswer())
             return false;
         client->send(Relay::modeConfirm());
-        return QTest::qWaitFor([this] { return window->p_Ton == 1; }, 5000);
+        return QTest::qWaitFor([this] { return window->p_Ton == 1; }, MustComeMs);
     }
 
     // The answer to one request, or an empty array when none came.
-    QByteArray answerTo(const QByteArray &request, qsizetype expectedSize, int timeoutMs = 5000)
+    QByteArray answerTo(const QByteArray &request, qsizetype expectedSize, int timeoutMs = MustComeMs)
     {
         client->send(request);
         client->waitForBytes(expectedSize, timeoutMs);
@@ -97,8 +98,12 @@ private slots:
     void init()
     {
         ModeTimer::setSpeedUpForTesting(30);
-        // The quiet time stays well above the pauses between a request's pieces.
-        Relay::timing() = Relay::Timing{2000, 5000, 100, 0};
+        // A request without an end mark is whole after the quiet time; the
+        // fetch and the answer keep their own time-outs, which only the tests
+        // about them shorten.
+        Relay::timing() = Relay::Timing();
+        Relay::timing().quietMs = 100;
+        Relay::timing().listenPort = 0;
         foreign = std::make_unique<TestServer>();
         QVERIFY(foreign->listen());
         pdf = std::make_unique<TestServer>();
@@ -171,16 +176,21 @@ private slots:
         QCOMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
 
         client->send(Relay::modeConfirm());
-        QTRY_COMPARE(window->p_Ton, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window->p_Ton, 1, MustComeMs);
         QCOMPARE(window->CheckBox12->text(), QStringLiteral("サーバーモード"));
 
-        // The request arrives in three pieces and is fetched once, whole.
+        // The request arrives in three pieces and is fetched once, whole. No
+        // pause between the pieces may pass for its end: the quiet time is far
+        // longer than any, and the hello right behind the request ends it.
+        Relay::timing().quietMs = MustComeMs;
         const QByteArray request =
             Relay::textFetchRequest(siteUrl("/txtdownload/dlstart/ncode/9/?no=1&code=utf-8").toUtf8(), "userl=abc");
         client->sendInPieces({request.left(5), request.mid(5, 30), request.mid(35)}, 10);
-        const QByteArray expected = Relay::textAnswer(EpisodeBody);
+        client->send(Relay::hello());
+        const QByteArray expected = Relay::textAnswer(EpisodeBody) + Relay::helloAnswer();
         QVERIFY(client->waitForBytes(expected.size()));
         QCOMPARE(client->take(), expected);
+        Relay::timing().quietMs = 100;
         QCOMPARE(site->requests.size(), 1);
         const QByteArray sent = site->requests.at(0);
         QVERIFY(sent.startsWith("GET /txtdownload/dlstart/ncode/9/?no=1&code=utf-8 HTTP/1.1\r\n"));
@@ -215,12 +225,14 @@ private slots:
         };
         QVERIFY(fetched("/n1234ab/").contains("\r\nCookie: userl=abc; over18=yes\r\n"));
 
+        // No answer to the failed page, neither now (a short wait) nor later:
+        // answers go in the order of the requests, so only the next one's may come.
         QVERIFY(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/missing/").toUtf8()), 1, 500).isEmpty());
-        QVERIFY(!fetched("/missing/").isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!fetched("/missing/").isEmpty(), MustComeMs);
         QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
                  expected);
 
-        QTRY_COMPARE(own.count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(own.count(), 1, MustComeMs);
         QCOMPARE(own.at(0).at(0).toString(), siteUrl("/own/"));
         QCOMPARE(window->p_Ton, 1);
     }
@@ -234,7 +246,8 @@ private slots:
     void aFailedEpisodeIsAnsweredEmpty()
     {
         QFETCH(QString, path);
-        Relay::timing().fetchTimeoutMs = 300;
+        if (path == QLatin1String("/silent"))
+            Relay::timing().fetchTimeoutMs = 300; // the fetch gives up soon, and the empty answer comes
         QVERIFY(linkClient());
         const QByteArray empty = Relay::textAnswer({});
         QCOMPARE(answerTo(Relay::textFetchRequest(siteUrl(path).toUtf8(), "userl=abc"), empty.size()), empty);
@@ -264,7 +277,13 @@ private slots:
             .replace(QStringLiteral("PDF"), pdf->hostPort());
         QVERIFY(linkClient());
         if (page) {
+            // A refused page is not answered. Answers go in the order of the
+            // requests, so the next page's answer is all that comes, and once
+            // it has come the server is done with the refused one.
             QVERIFY(answerTo(Relay::pageFetchRequest("over18=yes", url.toUtf8()), 1, 500).isEmpty());
+            const QByteArray expected = Relay::pageAnswer(MainPage);
+            QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
+                     expected);
         } else {
             const QByteArray empty = Relay::textAnswer({});
             QCOMPARE(answerTo(Relay::textFetchRequest(url.toUtf8(), "userl=abc"), empty.size()), empty);
@@ -291,6 +310,12 @@ private slots:
         QFETCH(QList<QByteArray>, messages);
         client = std::make_unique<RelayScript>();
         QVERIFY(client->connectTo(startListening()));
+        // The caption is read as the client is dropped: the listen restart,
+        // sped up here, may change it before the test sees the close.
+        QString captionAtDrop;
+        QObject scope;
+        connect(window->relayServer(), &RelayServer::refused, &scope,
+                [&] { captionAtDrop = window->CheckBox12->text(); });
         for (const QByteArray &m : messages) {
             client->send(QByteArray(m).replace("SITE", site->hostPort().toUtf8()));
             QTest::qWait(60);
@@ -298,10 +323,10 @@ private slots:
         QVERIFY(client->waitForClose());
         QCOMPARE(site->requests.size(), 0);
         QCOMPARE(window->p_Ton, 0);
-        QCOMPARE(window->CheckBox12->text(), QStringLiteral("待機モード"));
+        QCOMPARE(captionAtDrop, QStringLiteral("待機モード"));
 
         // ServerTimer1 brings the listen back and a new client is served.
-        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->CheckBox12->text(), QStringLiteral("接続待機モード"), MustComeMs);
         RelayScript next;
         QVERIFY(next.connectTo(quint16(window->TCPSocket1->localPort())));
         next.send(Relay::hello());
@@ -345,8 +370,9 @@ private slots:
         if (page) {
             QVERIFY(answerTo(Relay::pageFetchRequest(cookie, url), 1, 500).isEmpty());
         } else {
+            // Nothing comes beside the empty answer: the next answer is compared whole.
             const QByteArray empty = Relay::textAnswer({});
-            QCOMPARE(answerTo(Relay::textFetchRequest(url, cookie), empty.size() + 1, 500), empty);
+            QCOMPARE(answerTo(Relay::textFetchRequest(url, cookie), empty.size()), empty);
         }
         QCOMPARE(site->requests.size(), 0);
         QCOMPARE(site->connectionCount, 0);
@@ -406,18 +432,23 @@ private slots:
 
         const QByteArray start = "https://" + host + "/hop";
         const bool followed = location.startsWith("https:");
+        int fetches = followed ? 2 : 1;
         if (page) {
-            const QByteArray expected = followed ? Relay::pageAnswer(body) : QByteArray();
-            QCOMPARE(answerTo(Relay::pageFetchRequest("userl=abc; over18=yes", start),
-                              std::max<qsizetype>(expected.size(), 1), 800),
+            // A refused page is not answered. A page that is answered follows
+            // it: answers go in the order of the requests, so what comes up to
+            // that one's answer is all the hop brought, and the hop is done.
+            client->send(Relay::pageFetchRequest("userl=abc; over18=yes", start));
+            const QByteArray expected = (followed ? Relay::pageAnswer(body) : QByteArray()) + Relay::pageAnswer(body);
+            QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", "https://" + host + "/n1234ab/"), expected.size()),
                      expected);
+            ++fetches;
         } else {
             const QByteArray expected = Relay::textAnswer(followed ? body : QByteArray());
             QCOMPARE(answerTo(Relay::textFetchRequest(start, "userl=abc"), expected.size()), expected);
         }
         QCOMPARE(secure.plainRequests.size(), 0);
         QCOMPARE(pdf->requests.size(), 0);
-        QCOMPARE(secure.requests.size(), followed ? 2 : 1);
+        QCOMPARE(secure.requests.size(), fetches);
         QCOMPARE(window->p_Ton, 1); // still serving
     }
 
@@ -456,14 +487,14 @@ private slots:
             client->send(request);
             QTest::qWait(150); // each arrives as a request of its own
         }
-        QTest::qWait(1000);
+        QTRY_VERIFY2_WITH_TIMEOUT(peak > 0, "the answer never backed up", MustComeMs);
+        QTest::qWait(1000); // for a second fetch or answer, which must not come
         sampler.stop();
-        QVERIFY2(peak > 0, "the answer never backed up");
         QVERIFY2(peak <= answerSize, QByteArray::number(peak).constData());
         QCOMPARE(site->requests.size(), 1);
 
         client->resumeReading();
-        QVERIFY(client->waitForBytes(5 * answerSize, 10000));
+        QVERIFY(client->waitForBytes(5 * answerSize));
         QCOMPARE(client->received.size(), 5 * answerSize);
         QCOMPARE(client->received.left(answerSize), Relay::pageAnswer(bigPage()));
         QCOMPARE(site->requests.size(), 5);
@@ -477,7 +508,7 @@ private slots:
         QVERIFY(linkClient());
         client->stopReading();
         client->send(Relay::pageFetchRequest("over18=yes", siteUrl("/big/").toUtf8()));
-        QTRY_VERIFY(window->TCPSocket1->BytesToWrite() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(window->TCPSocket1->BytesToWrite() > 0, MustComeMs);
         const qint64 waiting = window->TCPSocket1->BytesToWrite();
         for (int i = 0; i < RelayServer::MaxQueued && window->p_Ton == 1; ++i) {
             client->send(Relay::hello());
@@ -485,7 +516,7 @@ private slots:
         }
         QVERIFY(window->TCPSocket1->BytesToWrite() <= waiting);
         client->send(Relay::hello());
-        QTRY_COMPARE(window->p_Ton, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window->p_Ton, 0, MustComeMs);
     }
 
     void aClientThatNeverTakesItsAnswerIsDropped()
@@ -494,10 +525,10 @@ private slots:
         QVERIFY(linkClient());
         client->stopReading();
         client->send(Relay::pageFetchRequest("over18=yes", siteUrl("/big/").toUtf8()));
-        QTRY_COMPARE_WITH_TIMEOUT(window->p_Ton, 0, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->p_Ton, 0, MustComeMs);
         client->resumeReading();
         QVERIFY(client->waitForClose());
-        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+        QTRY_COMPARE_WITH_TIMEOUT(window->CheckBox12->text(), QStringLiteral("接続待機モード"), MustComeMs);
         QVERIFY(linkClient());
     }
 
@@ -505,30 +536,28 @@ private slots:
     // slot back after its time-out.
     void anIdleConnectionGivesTheSlotBack_data()
     {
-        QTest::addColumn<QList<QByteArray>>("messages");
-        QTest::newRow("sends nothing") << QList<QByteArray>{};
-        QTest::newRow("hello without confirm") << QList<QByteArray>{Relay::hello()};
-        QTest::newRow("hello over and over") << QList<QByteArray>(8, Relay::hello());
+        QTest::addColumn<int>("hellos"); // -1: one every 100 ms until dropped
+        QTest::newRow("sends nothing") << 0;
+        QTest::newRow("hello without confirm") << 1;
+        QTest::newRow("hello over and over") << -1;
     }
     void anIdleConnectionGivesTheSlotBack()
     {
-        QFETCH(QList<QByteArray>, messages);
+        QFETCH(int, hellos);
         Relay::timing().handshakeTimeoutMs = 500;
         Relay::timing().idleTimeoutMs = 500;
         client = std::make_unique<RelayScript>();
         QVERIFY(client->connectTo(startListening()));
-        QElapsedTimer clock;
-        clock.start();
-        for (const QByteArray &m : messages) {
-            if (client->closed)
-                break;
-            client->send(m);
+        // The time-out counts from the connection, not from the last message:
+        // hellos each well inside it do not put it off, the drop comes while
+        // they go on.
+        QDeadlineTimer bound(MustComeMs);
+        for (int said = 0; (hellos < 0 || said < hellos) && !client->closed && !bound.hasExpired(); ++said) {
+            client->send(Relay::hello());
             QTest::qWait(100);
         }
-        QVERIFY(client->waitForClose(3000));
-        // Counted from the connection, not from the last message.
-        QVERIFY2(clock.elapsed() < 1100, QByteArray::number(clock.elapsed()).constData());
-        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+        QVERIFY(hellos < 0 ? client->closed : client->waitForClose());
+        QTRY_COMPARE_WITH_TIMEOUT(window->CheckBox12->text(), QStringLiteral("接続待機モード"), MustComeMs);
         QVERIFY(linkClient());
     }
 
@@ -540,14 +569,15 @@ private slots:
     {
         Relay::timing().idleTimeoutMs = 300;
         QVERIFY(linkClient());
-        QTest::qWait(700);
+        QTRY_VERIFY_WITH_TIMEOUT(window->relayServer()->givesWay(), MustComeMs); // idle
+        QTest::qWait(400); // for a drop, which must not come
         QVERIFY(!client->closed);
         QCOMPARE(window->p_Ton, 1);
         const QByteArray expected = Relay::pageAnswer(MainPage);
         QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
                  expected);
 
-        QTest::qWait(700);
+        QTRY_VERIFY_WITH_TIMEOUT(window->relayServer()->givesWay(), MustComeMs); // idle again
         RelayScript second;
         QVERIFY(second.connectTo(quint16(window->TCPSocket1->localPort())));
         second.send(Relay::hello());
@@ -583,16 +613,17 @@ private slots:
     {
         QFETCH(QList<QByteArray>, messages);
         Relay::timing().idleTimeoutMs = 200;
-        Relay::timing().handshakeTimeoutMs = 700;
         QVERIFY(linkClient());
-        QTest::qWait(400);
+        // Short for the newcomer only: the client's handshake is over.
+        Relay::timing().handshakeTimeoutMs = 700;
+        QTRY_VERIFY_WITH_TIMEOUT(window->relayServer()->givesWay(), MustComeMs); // idle
         RelayScript newcomer;
         QVERIFY(newcomer.connectTo(quint16(window->TCPSocket1->localPort())));
         for (const QByteArray &m : messages) {
             newcomer.send(QByteArray(m).replace("SITE", site->hostPort().toUtf8()));
             QTest::qWait(60);
         }
-        QVERIFY(newcomer.waitForClose(3000));
+        QVERIFY(newcomer.waitForClose());
         QVERIFY(!client->closed);
         QCOMPARE(window->p_Ton, 1);
         QCOMPARE(window->CheckBox12->text(), QStringLiteral("サーバーモード"));
@@ -612,6 +643,7 @@ private slots:
         // The listen restart takes a new free port here: the holder follows.
         const auto port = [this] { return quint16(window->TCPSocket1->localPort()); };
         int holds = 0;
+        bool knocking = true;
         std::function<void()> again;
         QTcpSocket holder;
         again = [&] {
@@ -619,29 +651,38 @@ private slots:
             holder.connectToHost(QHostAddress::LocalHost, port());
         };
         connect(&holder, &QTcpSocket::connected, &holder, [&] { ++holds; });
-        connect(&holder, &QTcpSocket::errorOccurred, &holder, [&] { QTimer::singleShot(1, &holder, again); });
+        connect(&holder, &QTcpSocket::errorOccurred, &holder, [&] {
+            QTimer::singleShot(1, &holder, [&] {
+                if (knocking)
+                    again();
+            });
+        });
         again();
-        QTRY_VERIFY_WITH_TIMEOUT(holds >= 2, 3000); // dropped at its time-out, and back at once
+        QTRY_VERIFY_WITH_TIMEOUT(holds >= 2, MustComeMs); // dropped at its time-out, and back at once
 
-        bool linked = false;
-        for (int attempt = 0; attempt < 8 && !linked; ++attempt) {
-            QTest::qWait(130);
-            client = std::make_unique<RelayScript>();
-            if (!client->connectTo(port(), 1000))
-                continue;
-            client->send(Relay::hello());
-            if (!client->waitForBytes(Relay::helloAnswer().size(), 500) || client->take() != Relay::helloAnswer())
-                continue;
-            client->send(Relay::modeConfirm());
-            linked = QTest::qWaitFor([this] { return window->p_Ton == 1; }, 500) && !client->closed;
-        }
-        QVERIFY(linked);
+        // The copy's handshake must not race the holder's time-out, whose
+        // drop would take the copy waiting beside it along: once the holder
+        // is dropped, its next connection holds the slot for long.
+        knocking = false;
+        QTRY_COMPARE_WITH_TIMEOUT(holder.state(), QAbstractSocket::UnconnectedState, MustComeMs);
+        Relay::timing().handshakeTimeoutMs = MustComeMs;
+        knocking = true;
+        const int shortHolds = holds;
+        again();
+        QTRY_VERIFY_WITH_TIMEOUT(holds > shortHolds, MustComeMs);
+        client = std::make_unique<RelayScript>();
+        QVERIFY(client->connectTo(port()));
+        client->send(Relay::hello());
+        QVERIFY(client->waitForBytes(Relay::helloAnswer().size()));
+        QCOMPARE(client->take(), Relay::helloAnswer());
+        client->send(Relay::modeConfirm());
+        QTRY_COMPARE_WITH_TIMEOUT(window->p_Ton, 1, MustComeMs);
+        QVERIFY(!client->closed);
         const int before = holds;
         const QByteArray expected = Relay::pageAnswer(MainPage);
         QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
                  expected);
-        QTest::qWait(200);
-        QVERIFY(holds > before); // still knocking, and turned away
+        QTRY_VERIFY_WITH_TIMEOUT(holds > before, MustComeMs); // still knocking, and turned away
         QVERIFY(!client->closed);
         QCOMPARE(window->p_Ton, 1);
     }
@@ -651,11 +692,10 @@ private slots:
     // served; the client it replaces and the others waiting are dropped.
     void waitingNewcomersAreBounded()
     {
-        Relay::timing().handshakeTimeoutMs = 3000;
-        const quint16 port = startListening();
+        const quint16 port = startListening(); // the handshake time-out stays long: no one is dropped by it
         RelayScript holder;
         QVERIFY(holder.connectTo(port));
-        QTRY_VERIFY(window->TCPSocket1->IsConnected());
+        QTRY_VERIFY_WITH_TIMEOUT(window->TCPSocket1->IsConnected(), MustComeMs);
         std::vector<std::unique_ptr<RelayScript>> waiting;
         for (int i = 0; i < RelayLobby::MaxWaiting; ++i) {
             waiting.push_back(std::make_unique<RelayScript>());
@@ -663,7 +703,7 @@ private slots:
         }
         RelayScript extra;
         QVERIFY(extra.connectTo(port));
-        QVERIFY(extra.waitForClose(1000));
+        QVERIFY(extra.waitForClose());
         for (const auto &w : waiting)
             QVERIFY(!w->closed);
 
@@ -673,10 +713,10 @@ private slots:
         QCOMPARE(last.take(), Relay::helloAnswer());
         QCOMPARE(window->p_Ton, 0);
         last.send(Relay::modeConfirm());
-        QTRY_COMPARE(window->p_Ton, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window->p_Ton, 1, MustComeMs);
         QVERIFY(holder.waitForClose());
         for (int i = 0; i + 1 < RelayLobby::MaxWaiting; ++i)
-            QVERIFY(waiting.at(i)->waitForClose(1000));
+            QVERIFY(waiting.at(i)->waitForClose());
         QVERIFY(!last.closed);
         const QByteArray expected = Relay::pageAnswer(MainPage);
         last.send(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()));
@@ -731,10 +771,19 @@ private slots:
     void aClientThatLeavesIsReplacedAfterTheListenRestart()
     {
         QVERIFY(linkClient());
+        // The state is read as the loss is handled: the listen restart, sped
+        // up here, may change it before the test looks.
+        QString captionAtLoss;
+        int tonAtLoss = -1;
+        QObject scope;
+        connect(window->TCPSocket1, &TCPSocket::Error, &scope, [&] {
+            captionAtLoss = window->CheckBox12->text();
+            tonAtLoss = window->p_Ton;
+        });
         client->close();
-        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("待機モード"));
-        QCOMPARE(window->p_Ton, 0);
-        QTRY_COMPARE(window->CheckBox12->text(), QStringLiteral("接続待機モード"));
+        QTRY_COMPARE_WITH_TIMEOUT(captionAtLoss, QStringLiteral("待機モード"), MustComeMs);
+        QCOMPARE(tonAtLoss, 0);
+        QTRY_COMPARE_WITH_TIMEOUT(window->CheckBox12->text(), QStringLiteral("接続待機モード"), MustComeMs);
         QVERIFY(linkClient());
     }
 

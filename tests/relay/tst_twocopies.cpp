@@ -4,6 +4,7 @@
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "app/Hosts.h"
 #include "mainwindow/ColorListBox.h"
@@ -56,12 +57,12 @@ bool downloadNovel(TestWindow &window, const QString &address, int episodes, con
     window.TextField2->setText(address);
     window.PushButton2->click();
     if (!QTest::qWaitFor([&] { return window.Listbox1->rowCount() == episodes && window.PushButton1->isEnabled(); },
-                         20000))
+                         MustComeMs))
         return false;
     window.PopupMenu2->setCurrentIndex(2);
     window.PopupMenu3->setCurrentIndex(0);
     window.PushButton1->click();
-    return QTest::qWaitFor([&] { return window.Label7->text() == QStringLiteral("ダウンロード終了"); }, 30000);
+    return QTest::qWaitFor([&] { return window.Label7->text() == QStringLiteral("ダウンロード終了"); }, MustComeMs);
 }
 
 } // namespace
@@ -103,8 +104,8 @@ private slots:
         QProcess peer;
         peer.setProcessChannelMode(QProcess::SeparateChannels);
         peer.start(QStringLiteral(YK_RELAY_PEER), {site.hostPort(), site.hostPort()});
-        QVERIFY(peer.waitForStarted(10000));
-        QVERIFY(QTest::qWaitFor([&] { return peer.canReadLine() || peer.state() != QProcess::Running; }, 20000));
+        QVERIFY(peer.waitForStarted(MustComeMs));
+        QVERIFY(QTest::qWaitFor([&] { return peer.canReadLine() || peer.state() != QProcess::Running; }, MustComeMs));
         const QByteArray line = peer.readLine().trimmed();
         QVERIFY2(line.startsWith("listening "), line.constData());
         const int port = line.mid(10).toInt();
@@ -116,12 +117,12 @@ private slots:
         client.CheckBox12->setVisible(true);
         client.CheckBox12->setChecked(true);
         client.TCPSocket2->Connect();
-        QTRY_COMPARE_WITH_TIMEOUT(client.p_Ton, 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(client.p_Ton, 2, MustComeMs);
         QCOMPARE(client.CheckBox12->text(), QStringLiteral("クライアントモード"));
 
         QSignalSpy pages(client.relayClient(), &RelayClient::pageArrived);
         QVERIFY(client.MP_TonSendPageFetch(QStringLiteral("userl=abc; over18=yes"), base + QStringLiteral("/n1234ab/")));
-        QTRY_COMPARE_WITH_TIMEOUT(pages.count(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pages.count(), 1, MustComeMs);
         QCOMPARE(pages.at(0).at(0).toByteArray(), page);
 
         // The relayed files match a direct download of the same addresses.
@@ -141,13 +142,13 @@ private slots:
             client.DownloadTimer1->setMode(ModeTimer::Off);
             client.p_DownloadStartCheck = true;
             QVERIFY(client.MP_TonSendTextFetch(url, QStringLiteral("userl=abc"), relayed));
-            QTRY_VERIFY_WITH_TIMEOUT(client.p_TonDLFile.isEmpty(), 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(client.p_TonDLFile.isEmpty(), MustComeMs);
 
             URLConnection direct;
             QSignalSpy received(&direct, &URLConnection::FileReceived);
             const QString local = dir.filePath(QStringLiteral("direct_") + name);
-            direct.SendToFile("GET", url, local, 10);
-            QVERIFY(received.wait(10000));
+            direct.SendToFile("GET", url, local, MustComeSeconds);
+            QVERIFY(received.wait(MustComeMs));
             client.MP_AozoraHenkan(local); // as every received episode is rewritten
             QCOMPARE(RelayScript::readFile(relayed), RelayScript::readFile(local));
         }
@@ -161,8 +162,8 @@ private slots:
         QCOMPARE(relayedFetches, 3);
 
         peer.terminate();
-        QVERIFY(peer.waitForFinished(10000));
-        QTRY_COMPARE_WITH_TIMEOUT(client.CheckBox12->text(), QStringLiteral("待機モード"), 10000);
+        QVERIFY(peer.waitForFinished(MustComeMs));
+        QTRY_COMPARE_WITH_TIMEOUT(client.CheckBox12->text(), QStringLiteral("待機モード"), MustComeMs);
     }
 
     // The user's road in both copies: the server copy switched on with
@@ -184,7 +185,7 @@ private slots:
         site.addNovel(novel);
         const QString address = site.url(FakeSite::Role::Adult, QStringLiteral("/n0002bb/"));
         Pref->NarouCookie = QStringLiteral("userl=abc");
-        Pref->TimeOut = 10;
+        Pref->TimeOut = MustComeSeconds; // the fetches' time-out, which no fetch here races
         ModeTimer::setSpeedUpForTesting(50);
         ScriptedDesktop desktop;
         QTemporaryDir dir;
@@ -209,8 +210,8 @@ private slots:
                    {QStringLiteral("--window"), pem.fileName(), site.host(FakeSite::Role::General),
                     site.host(FakeSite::Role::Adult), Hosts::current().domain, site.host(FakeSite::Role::Api),
                     site.host(FakeSite::Role::Pdf)});
-        QVERIFY(peer.waitForStarted(10000));
-        QVERIFY(QTest::qWaitFor([&] { return peer.canReadLine() || peer.state() != QProcess::Running; }, 20000));
+        QVERIFY(peer.waitForStarted(MustComeMs));
+        QVERIFY(QTest::qWaitFor([&] { return peer.canReadLine() || peer.state() != QProcess::Running; }, MustComeMs));
         const QByteArray line = peer.readLine().trimmed();
         QVERIFY2(line.startsWith("listening "), line.constData());
         Relay::timing().listenPort = line.mid(10).toInt();
@@ -220,7 +221,7 @@ private slots:
         client.TextField2->setText(QStringLiteral("/cmd xjb 127.0.0.1"));
         client.PushButton2->click();
         QCOMPARE(desktop.shown, QStringList{QStringLiteral("OK")});
-        QTRY_COMPARE_WITH_TIMEOUT(client.p_Ton, 2, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(client.p_Ton, 2, MustComeMs);
         QCOMPARE(client.CheckBox12->text(), QStringLiteral("クライアントモード"));
 
         QSignalSpy pages(client.relayClient(), &RelayClient::pageArrived);
@@ -244,7 +245,7 @@ private slots:
         }
 
         peer.terminate();
-        QVERIFY(peer.waitForFinished(10000));
+        QVERIFY(peer.waitForFinished(MustComeMs));
     }
 };
 

@@ -3,6 +3,7 @@
 // second site's search with its filters, and "詳細" on a second-site result.
 
 #include "SiteWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/TabPanel.h"
@@ -72,7 +73,7 @@ class FakeSiteSearchTest : public QObject, public SiteWindowTest
     {
         window->TextField6->setText(word);
         window->PushButton12->click();
-        return QTest::qWaitFor([this] { return window->PushButton12->isEnabled(); }, 10000);
+        return QTest::qWaitFor([this] { return window->PushButton12->isEnabled(); }, MustComeMs);
     }
 
     // The one request of a search: over TLS, with the User-Agent and no
@@ -156,7 +157,7 @@ private slots:
         window->resize(600, 760);
         window->TabPanel1->setValue(1);
         window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(QTest::qWaitForWindowExposed(window, MustComeMs));
     }
 
     void cleanup() { endSiteWindow(); }
@@ -191,7 +192,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("x") == 1);
         file.close();
         window->PushButton18->click();
-        QTRY_VERIFY(!window->folderWalkRunning());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->folderWalkRunning(), MustComeMs);
         QCOMPARE(window->Listbox4->rowCount(), 1);
 
         window->TextField8->setText(QStringLiteral("魔王"));
@@ -288,7 +289,7 @@ private slots:
         QCOMPARE(window->TextArea2->toPlainText(), before.at(5));
         window->PushButton25->click();
         QVERIFY(!window->PushButton25->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(window->PushButton25->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->PushButton25->isEnabled(), MustComeMs);
         QCOMPARE(desktop->shown, QStringList());
         QVERIFY(!window->p_kakuyomuInfoCheck);
 

@@ -3,6 +3,7 @@
 // from its work page, an adult-host novel the site block with its adult genre.
 
 #include "SiteWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
@@ -80,7 +81,7 @@ class InfoButtonTest : public QObject, public SiteWindowTest
                 return !window->m_lookup.active && window->Listbox1->rowCount() == episodes
                        && !window->p_DownloadHost.isEmpty();
             },
-            15000);
+            MustComeMs);
     }
 
     // Presses "情報" and hands back the shared information window.

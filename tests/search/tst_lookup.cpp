@@ -4,6 +4,7 @@
 #include "ApiFixture.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 #include "mainwindow/ModeTimer.h"
@@ -134,7 +135,7 @@ private slots:
     {
         site->faults.insert("/novelapi/api/?out=json&ncode=n1111aa", QByteArray()); // never answers
         window->MP_GetAPI_DATA(QStringLiteral("n1111aa"));
-        QTRY_COMPARE(site->server.requests.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(site->server.requests.size(), 1, MustComeMs);
         window->MP_GetAPI_DATA(QStringLiteral("https://novel18.test/n5678cd/"));
         QVERIFY(settle());
         QCOMPARE(window->p_Novel18check, true);
@@ -189,7 +190,7 @@ private slots:
         window->PushButton10_Action();
         QVERIFY(window->p_AutoDownloadCheck);
         QVERIFY(window->m_lookup.active);
-        QTRY_COMPARE(site->server.requests.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(site->server.requests.size(), 1, MustComeMs);
         window->PushButton10_Action();
         QVERIFY(!window->p_AutoDownloadCheck);
         QVERIFY(!window->m_lookup.active);
@@ -264,7 +265,7 @@ private slots:
         site->faults.insert("/novelapi/", QByteArray()); // the first registration waits
         window->TextField7->setText(QStringLiteral("n1234ab"));
         window->PushButton9->click();
-        QTRY_COMPARE(site->server.requests.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(site->server.requests.size(), 1, MustComeMs);
 
         window->TextField7->setText(text);
         window->PushButton9->click();
@@ -313,7 +314,7 @@ private slots:
 
         // Closed, it comes back fresh; without a record the synopsis alone.
         info->PushButton1()->click();
-        QTRY_VERIFY(!Window2::sharedIfOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(!Window2::sharedIfOpen(), MustComeMs);
         // (The lookup's page request has failed meanwhile against this
         // API-only server and reset the run, synopsis included.)
         window->p_NovelData.clear();
@@ -331,7 +332,7 @@ private slots:
         window->SakuhinInfoConnection->AdultCheck = false;
         window->SakuhinInfoConnection->RetryCount = 0;
         window->MP_SakuhinInfo(QStringLiteral("n5678cd"));
-        QTRY_VERIFY_WITH_TIMEOUT(Window2::sharedIfOpen(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(Window2::sharedIfOpen(), MustComeMs);
         ModeTimer::setSpeedUpForTesting(1);
         const QByteArray query = "?gzip=5&out=json&order=hyoka&of=t-n-w-s-";
         QCOMPARE(site->targets(),
@@ -349,7 +350,7 @@ private slots:
     {
         ModeTimer::setSpeedUpForTesting(10);
         window->MP_SakuhinInfo(QStringLiteral("n9999zz"));
-        QTRY_COMPARE_WITH_TIMEOUT(desktop->shown, QStringList{QStringLiteral("小説が見つかりませんでした（n9999zz）")}, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop->shown, QStringList{QStringLiteral("小説が見つかりませんでした（n9999zz）")}, MustComeMs);
         ModeTimer::setSpeedUpForTesting(1);
         QCOMPARE(site->server.requests.size(), 3);
         QVERIFY(!Window2::sharedIfOpen());
@@ -360,7 +361,9 @@ private slots:
         window->SakuhinInfoConnection->AdultCheck = false;
         window->SakuhinInfoConnection->RetryCount = 0;
         window->MP_SakuhinInfo(QStringLiteral("n1234ab"));
-        QTRY_COMPARE(desktop->shown, QStringList{QStringLiteral("作品情報を読み取れませんでした：応答を gzip として展開できません")});
+        QTRY_COMPARE_WITH_TIMEOUT(
+            desktop->shown, QStringList{QStringLiteral("作品情報を読み取れませんでした：応答を gzip として展開できません")},
+            MustComeMs);
         QCOMPARE(window->SakuhinInfoConnection->RetryCount, 0);
     }
 };

@@ -6,6 +6,7 @@
 #include "FakeSite.h"
 #include "ScriptedDesktop.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 
@@ -56,7 +57,7 @@ class SavedMarkTest : public QObject
     static void walk(TestWindow &window)
     {
         window.PushButton18->click();
-        QVERIFY(QTest::qWaitFor([&window] { return !window.folderWalkRunning(); }, 10000));
+        QVERIFY(QTest::qWaitFor([&window] { return !window.folderWalkRunning(); }, MustComeMs));
     }
 
     static int rowOf(const TestWindow &window, const QString &code)

@@ -6,6 +6,7 @@
 #include "ScriptedDesktop.h"
 #include "SecondSitePage.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "mainwindow/ColorListBox.h"
 #include "search/Window2.h"
@@ -51,7 +52,7 @@ class SearchTest : public QObject, public ApiFixture::HarnessTest
     {
         window->TextField6->setText(word);
         window->PushButton12->click();
-        return QTest::qWaitFor([this] { return window->PushButton12->isEnabled(); }, 10000);
+        return QTest::qWaitFor([this] { return window->PushButton12->isEnabled(); }, MustComeMs);
     }
 
     void doubleClickResult(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -213,7 +214,7 @@ private slots:
         QTest::keyClick(window->TextField6, Qt::Key_Return);
         QTest::keyClick(window->TextField6, Qt::Key_Enter);
         window->PushButton12_Action();
-        QTRY_COMPARE(site->server.requests.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(site->server.requests.size(), 1, MustComeMs);
         QTest::qWait(100);
         QCOMPARE(site->server.requests.size(), 1);
         QCOMPARE(batch.count(), 0);
@@ -337,7 +338,7 @@ private slots:
         window->Listbox3->setListIndex(1);
         window->PushButton25->click();
         QVERIFY(!window->PushButton25->isEnabled());
-        QTRY_VERIFY_WITH_TIMEOUT(window->PushButton25->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->PushButton25->isEnabled(), MustComeMs);
         QCOMPARE(site->targets().last(), QByteArray("/works/222"));
         QCOMPARE(desktop->shown, QStringList{QStringLiteral("作品情報を読み取れませんでした")});
         QCOMPARE(window->p_kakuyomuInfoCheck, false);
@@ -350,7 +351,7 @@ private slots:
                 .toUtf8());
         window->Listbox3->setListIndex(0);
         window->PushButton25->click();
-        QTRY_VERIFY_WITH_TIMEOUT(window->PushButton25->isEnabled(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->PushButton25->isEnabled(), MustComeMs);
         QVERIFY(window->Listbox3->cell(0, 5).startsWith(
             QStringLiteral("【サイト】カクヨム\n【タイトル】森の家\n【作者】作者A\n")));
         QCOMPARE(window->TextArea2->toPlainText(), window->Listbox3->cell(0, 5));

@@ -10,6 +10,7 @@
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "app/Hosts.h"
 
@@ -174,7 +175,7 @@ struct Harness
     // Runs the event loop until the window's lookups have ended.
     bool settle()
     {
-        return QTest::qWaitFor([this] { return !window->m_lookup.active && !window->m_register.active; }, 10000);
+        return QTest::qWaitFor([this] { return !window->m_lookup.active && !window->m_register.active; }, MustComeMs);
     }
 };
 

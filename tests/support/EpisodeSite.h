@@ -3,6 +3,7 @@
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
 #include "TestWindow.h"
+#include "Waits.h"
 
 #include "app/Hosts.h"
 #include "download/DownloadPlan.h"
@@ -217,7 +218,7 @@ protected:
     // most; the test function fails otherwise).
     void waitForStatus(const QString &status) const
     {
-        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), status, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), status, MustComeMs);
     }
 
 private:

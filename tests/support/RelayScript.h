@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Waits.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QHostAddress>
@@ -26,7 +28,7 @@ public:
     }
 
     // As a client.
-    bool connectTo(quint16 port, int timeoutMs = 5000)
+    bool connectTo(quint16 port, int timeoutMs = MustComeMs)
     {
         adopt(new QTcpSocket(this));
         m_socket->connectToHost(QHostAddress::LocalHost, port);
@@ -44,7 +46,7 @@ public:
         m_server->listen(QHostAddress::LocalHost, 0);
         return m_server->serverPort();
     }
-    bool waitForClient(int timeoutMs = 5000)
+    bool waitForClient(int timeoutMs = MustComeMs)
     {
         return QTest::qWaitFor([this] { return !m_socket.isNull(); }, timeoutMs);
     }
@@ -82,11 +84,11 @@ public:
             m_socket->disconnectFromHost();
     }
 
-    bool waitForBytes(qsizetype count, int timeoutMs = 5000)
+    bool waitForBytes(qsizetype count, int timeoutMs = MustComeMs)
     {
         return QTest::qWaitFor([&] { return received.size() >= count; }, timeoutMs);
     }
-    bool waitForClose(int timeoutMs = 5000)
+    bool waitForClose(int timeoutMs = MustComeMs)
     {
         return QTest::qWaitFor([this] { return closed; }, timeoutMs);
     }

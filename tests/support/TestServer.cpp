@@ -1,4 +1,5 @@
 #include "TestServer.h"
+#include "Waits.h"
 
 #include <QFile>
 #include <QHostAddress>
@@ -34,7 +35,7 @@ TestCertificate TestCertificate::make()
                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
                    QStringLiteral("/CN=127.0.0.1"), QStringLiteral("-addext"),
                    QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost")});
-    if (!openssl.waitForFinished(30000) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
+    if (!openssl.waitForFinished(MustComeMs) || openssl.exitStatus() != QProcess::NormalExit || openssl.exitCode() != 0)
         return made;
     QFile keyFile(keyPath);
     QFile certFile(certPath);
