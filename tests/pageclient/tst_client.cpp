@@ -31,10 +31,12 @@ struct Fetch
                          });
     }
 
-    void start(const QString &url)
+    // The client's time-out is long, but for the tests about it: no answer
+    // that must come races it.
+    void start(const QString &url, int timeOutMs = MustComeMs)
     {
         client.MP_Initialize();
-        client.TimeOut = 10000;
+        client.TimeOut = timeOutMs;
         client.UserAgent = QStringLiteral("UA");
         client.HTTP11Check = true;
         client.p_ContentsCheck = true;
@@ -311,17 +313,21 @@ private slots:
     void timeOutCountsSilenceOnly_data()
     {
         // With the timers sped up ten times the client gives up after one
-        // second without a packet; the margins leave room for a loaded machine.
+        // second without a packet. The steady answer comes a byte every 70 ms,
+        // a fourteenth of that, and takes longer than it in all.
         const QByteArray whole = "HTTP/1.0 200 OK\r\n\r\none two three four";
+        QList<QByteArray> steady{whole.left(19)};
+        for (qsizetype at = 19; at < whole.size(); ++at)
+            steady << whole.mid(at, 1);
         QTest::addColumn<Reply>("reply");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QList<int>>("errors");
         QTest::newRow("silent server") << Reply{{}, false} << QByteArray() << QList<int>{InfoDownloadSocket::TimedOut};
         QTest::newRow("slow but steady, longer than the time-out in all")
-            << Reply{{whole.left(20), whole.mid(20, 4), whole.mid(24, 4), whole.mid(28, 6), whole.mid(34)}, true, 300}
+            << Reply{steady, true, 70}
             << whole << QList<int>{};
         QTest::newRow("stalls after the header")
-            << Reply{{whole.left(24), whole.mid(24)}, true, 3000} << whole.left(24)
+            << Reply{{whole.left(24), whole.mid(24)}, true, 10000} << whole.left(24)
             << QList<int>{InfoDownloadSocket::TimedOut};
     }
 
@@ -333,7 +339,7 @@ private slots:
         server.enqueue(reply);
         ModeTimer::setSpeedUpForTesting(10);
         Fetch fetch;
-        fetch.start(url(server, QStringLiteral("/slow")));
+        fetch.start(url(server, QStringLiteral("/slow")), 10000);
         const bool ended = fetch.waitForEnd();
         ModeTimer::setSpeedUpForTesting(1);
         QVERIFY(ended);
@@ -545,13 +551,12 @@ private slots:
         QVERIFY(server.listen());
         for (const Reply &reply : replies)
             server.enqueue(reply);
-        ModeTimer::setSpeedUpForTesting(5); // an answer that never ends gives up after 2 s
+        // An answer that stays open ends by what its header says, or after
+        // the client's long time-out with the wrong outcome.
         Fetch fetch;
         // Credentials to answer a 401 with.
         fetch.start(QStringLiteral("http://user:pass@") + server.hostPort() + QStringLiteral("/raw"));
-        const bool ended = fetch.waitForEnd();
-        ModeTimer::setSpeedUpForTesting(1);
-        QVERIFY(ended);
+        QVERIFY(fetch.waitForEnd());
         QCOMPARE(server.requests.size(), replies.size());
         QCOMPARE(fetch.errors, errors);
         QCOMPARE(fetch.texts.size(), 1);
