@@ -281,8 +281,14 @@ private slots:
         window->Label25->setText(QStringLiteral("OK"));
 
         QVERIFY(!window->MP_Login());
-        QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 1, MustComeMs);
-        QTRY_VERIFY_WITH_TIMEOUT(window->Label25->text().isEmpty(), MustComeMs);
+        // The login clears the cookie and the line when it starts: what
+        // counts is what stands once the answer has been read.
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(),
+                                  QStringLiteral("ログインできませんでした：応答にログインのクッキーがありません"
+                                                 "（ID とパスワードを確認してください）"),
+                                  MustComeMs);
+        QCOMPARE(server.requests.size(), 1);
+        QVERIFY(window->Label25->text().isEmpty());
         QVERIFY(Pref->NarouCookie.isEmpty());
     }
 
