@@ -102,17 +102,11 @@ class Run:
             ready, _, _ = select.select([stream], [], [], wait)
             if not ready:
                 self.kill()
-                seconds, where = (setup, 'in its set-up') if stage == 'setup' else (exit_, 'at its exit')
-                log.write(pending)
-                if pending and not pending.endswith(b'\n'):
-                    log.write(b'\n')
-                log.write(b'HANG: no end within %d s, %s\n' % (seconds, where.encode()))
-                return HANG_STATUS
+                return self.hang(log, pending, stage)
             chunk = os.read(stream.fileno(), 65536)
             if not chunk:
                 # The program closed its output: it ends, or has handed its
                 # output to no one, which its end bounds in the same way.
-                log.write(pending)
                 break
             log.write(chunk)
             pending += chunk
@@ -129,9 +123,16 @@ class Run:
             return self.child.wait(timeout=max(0.0, deadline - time.monotonic()))
         except subprocess.TimeoutExpired:
             self.kill()
-            seconds, where = (setup, 'in its set-up') if stage == 'setup' else (exit_, 'at its exit')
-            log.write(b'HANG: no end within %d s, %s\n' % (seconds, where.encode()))
-            return HANG_STATUS
+            return self.hang(log, pending, stage)
+
+    def hang(self, log, pending, stage):
+        """Ends the log with the line that says which bound was overrun, on
+        a line of its own (PENDING is the unfinished last line, already in
+        the log)."""
+        seconds, where = (self.arguments.setup, 'in its set-up') if stage == 'setup' \
+            else (self.arguments.exit, 'at its exit')
+        log.write((b'\n' if pending else b'') + b'HANG: no end within %d s, %s\n' % (seconds, where.encode()))
+        return HANG_STATUS
 
 
 def main():
