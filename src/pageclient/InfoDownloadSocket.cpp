@@ -352,6 +352,10 @@ void InfoDownloadSocket::Event_DataAvailable(const QByteArray &packet)
     emit GotData(packet);
     if (generation != m_generation)
         return;
+    if (step.noAnswer) {
+        failWithoutAnswer();
+        return;
+    }
 
     if (step.header) {
         switch (step.status) {
@@ -426,9 +430,11 @@ void InfoDownloadSocket::Event_Error(int code)
         MP_Error(SocketFailure, 0);
         return;
     }
-    // Interim answers, then the close: no final answer came.
-    if (m_reception.awaitsFinalAnswer()) {
-        MP_Error(StatusNotHandled, 0);
+    // The close came before a final answer's header had ended: whatever
+    // came first (interim answers, a redirect, part of a header), this
+    // connection brought no answer.
+    if (!m_reception.p_SoceEventCheck && m_reception.lacksFinalAnswer()) {
+        failWithoutAnswer();
         return;
     }
     if (!deliver(m_reception.text()))
@@ -462,6 +468,16 @@ bool InfoDownloadSocket::deliver(const QByteArray &text)
 
 void InfoDownloadSocket::MP_Error(int code, int httpStatus)
 {
+    fail(code, URLALL::MG_ErrorCode(httpStatus));
+}
+
+void InfoDownloadSocket::failWithoutAnswer()
+{
+    fail(StatusNotHandled, NoAnswerText);
+}
+
+void InfoDownloadSocket::fail(int code, const QString &statusText)
+{
     dropConnection();
     const QString fileName = FileName;
     const QString url = ORiginalURL;
@@ -470,7 +486,7 @@ void InfoDownloadSocket::MP_Error(int code, int httpStatus)
     // fetch is left alone; the failure is still reported.
     if (deliver(m_reception.text()))
         finish();
-    emit DownloadError(code, fileName, url, header, URLALL::MG_ErrorCode(httpStatus));
+    emit DownloadError(code, fileName, url, header, statusText);
 }
 
 // ---------------------------------------------------------------- answers

@@ -35,6 +35,10 @@ public:
     using enum HttpSocket::ErrorCode;
     // The socket error code that means the peer closed the connection.
     static constexpr int PeerClosed = HttpSocket::PeerClosed;
+    // The status text of a StatusNotHandled failure whose connection brought
+    // no final answer: it ended before one's header had, or sent bytes that
+    // begin none after an interim answer.
+    static inline const QString NoAnswerText = QStringLiteral("応答が途中で切れたか、届きませんでした");
 
     explicit InfoDownloadSocket(QObject *parent = nullptr);
     ~InfoDownloadSocket() override;
@@ -156,6 +160,10 @@ private:
     // Hands the text over unless it has been already; false when the owner
     // reset or restarted the client meanwhile (the caller then stops).
     bool deliver(const QByteArray &text);
+    // MP_Error with the status text given.
+    void fail(int code, const QString &statusText);
+    // The connection brought no final answer: StatusNotHandled.
+    void failWithoutAnswer();
     // Ends the fetch from within: the reset, with nothing left to deliver.
     void finish();
     // Closes the connection without reporting anything.

@@ -22,7 +22,8 @@ InfoReception::Layout walk(const QByteArray &text, Visit &&visit)
             return {answer, false};
         const qsizetype headerEnd = HttpHeader::end(text, answer);
         if (headerEnd < 0) {
-            visit(answer, text.size(), HttpHeader::parse(text.mid(answer)).status);
+            // A header that never ended says nothing: its last line may be
+            // cut anywhere.
             return {text.size(), false};
         }
         const int status = HttpHeader::parse(text.mid(answer, headerEnd - answer)).status;
@@ -86,25 +87,20 @@ void InfoReception::beginAnswer()
     m_pendingBody.clear();
 }
 
-bool InfoReception::awaitsFinalAnswer() const
+bool InfoReception::lacksFinalAnswer() const
 {
-    if (m_phase != Phase::AwaitHeader)
-        return false;
-    // Bytes after the interim answers begin a header that is not yet whole.
-    if (m_answerStart < p_Buffer.size())
-        return HttpHeader::isInterim(HttpHeader::parse(p_Buffer.mid(m_answerStart)).status);
-    return m_interimRead;
+    return m_phase == Phase::AwaitHeader || m_phase == Phase::NoAnswer;
 }
 
 qsizetype InfoReception::bodySize() const
 {
-    return m_phase == Phase::AwaitHeader ? 0 : p_Buffer.size() - m_bodyStart;
+    return m_phase == Phase::AwaitHeader || m_phase == Phase::NoAnswer ? 0 : p_Buffer.size() - m_bodyStart;
 }
 
 InfoReception::Step InfoReception::feed(const QByteArray &packet, bool keepText)
 {
     m_keepText = keepText;
-    if (m_phase == Phase::Done || m_phase == Phase::HeaderRead)
+    if (m_phase == Phase::Done || m_phase == Phase::HeaderRead || m_phase == Phase::NoAnswer)
         return {};
     if (m_phase == Phase::Body)
         return readBody(packet);
@@ -112,6 +108,14 @@ InfoReception::Step InfoReception::feed(const QByteArray &packet, bool keepText)
     p_Buffer += packet;
     Step step;
     for (;;) {
+        if (!HttpHeader::statusLineAt(p_Buffer, m_answerStart) && m_interimRead) {
+            // Only a final answer may follow an interim one: these bytes
+            // are none, and nothing of them is kept.
+            p_Buffer.truncate(m_answerStart);
+            m_phase = Phase::NoAnswer;
+            step.noAnswer = true;
+            return step;
+        }
         if (!HttpHeader::statusLineAt(p_Buffer, m_answerStart)) {
             // No status line: the whole answer is body, ended by the close.
             m_phase = Phase::Body;

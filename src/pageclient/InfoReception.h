@@ -21,6 +21,11 @@
 // on the same connection is read as the connection's answer, as if it had not
 // come. An answer's header is recognised only at the start of that answer,
 // never inside a body.
+//
+// A connection brings an answer only once a final answer's header has ended
+// on it, or once bytes that begin no status line have begun it (an answer of
+// body alone). One that ends before that brings none, whatever came first:
+// nothing, interim answers, part of a status line, part of a header.
 class InfoReception
 {
 public:
@@ -37,6 +42,8 @@ public:
         int minorVersion = 0;    // its protocol minor version (character 8)
         int status = 0;          // its status code (0: not three digits)
         bool deliver = false;    // the text is ready for the owner
+        bool noAnswer = false;   // bytes that begin no answer followed interim ones:
+                                 // no final answer will come on this connection
     };
 
     // Empties everything; the next packet starts an answer.
@@ -61,8 +68,9 @@ public:
     // behind a whole header of a final answer is there a body to read
     // (behind interim answers alone there is none).
     static Layout layout(const QByteArray &text);
-    // The headers that layout() finds, but for those of interim answers:
-    // what the answers of the fetch said of themselves.
+    // The headers that layout() finds, but for those of interim answers and
+    // for a last header that never ended: what the answers of the fetch said
+    // of themselves, every line of it whole.
     static QByteArray headers(const QByteArray &text);
 
     // One received packet. keepText false: only the status line counts; the
@@ -79,11 +87,11 @@ public:
     // cannot be told): the text keeps the header, and nothing more of this
     // answer is read.
     void refuseBody();
-    // Only interim answers have come on this connection: one or more whole,
-    // the last perhaps cut short in a header whose status line reads
-    // interim. The final answer has not begun, so a close now leaves the
-    // fetch without one.
-    bool awaitsFinalAnswer() const;
+    // A close now would leave this connection without an answer: no final
+    // answer's header has ended on it (nothing came yet, or interim answers,
+    // part of a status line, part of a header), nor did an answer of body
+    // alone begin it; or bytes that begin no answer followed interim ones.
+    bool lacksFinalAnswer() const;
 
     // The text as it stands: what the owner receives.
     const QByteArray &text() const { return p_Buffer; }
@@ -102,7 +110,7 @@ public:
     bool p_SoceEventCheck = false;
 
 private:
-    enum class Phase { AwaitHeader, HeaderRead, Body, Done };
+    enum class Phase { AwaitHeader, HeaderRead, Body, Done, NoAnswer };
 
     Step readBody(const QByteArray &bytes);
     void readBodyEnd(const HttpHeader::Head &head);

@@ -12,10 +12,13 @@
 // an announced length ends there, whatever came after it; an answer whose
 // body the client does not take leaves its header alone in the text, and so
 // does an interim answer (1xx but 101), after which the final answer is read
-// on the same connection; a connection whose bytes end with interim answers
-// alone, the last perhaps cut short in its header, has brought no final
-// answer, and no body follows them in the text; and reading the text back
-// finds its headers where the reception put them. An answer's header is
+// on the same connection; a connection whose bytes end before a final
+// answer's header has ended (with nothing, interim answers, part of a status
+// line or of a header), or that sends bytes which begin no status line after
+// interim answers, has brought no final answer, no body follows in the text
+// and nothing of such bytes is kept; and reading the text back finds its
+// headers where the reception put them, none from a header that never
+// ended. An answer's header is
 // exactly the bytes up to its first empty line (LF with or without CR), so no
 // header field ever comes from body bytes.
 
@@ -69,6 +72,14 @@ Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops
         fed += length;
 
         InfoReception::Step step = reception.feed(packet, keepText);
+        if (step.noAnswer) {
+            // Only after interim answers, at bytes that can begin no status line.
+            const qsizetype interims = plainInterimRun(stream);
+            FUZZ_CHECK(interims > 0 && pos > interims
+                       && !QByteArray("HTTP").startsWith(stream.mid(interims, std::min<qsizetype>(4, pos - interims)).toUpper()));
+            FUZZ_CHECK(reception.lacksFinalAnswer());
+            break; // the client reports the failure
+        }
         if (step.header) {
             headerRead = true;
             // The header reported is the one after the interim answers.
@@ -107,18 +118,20 @@ Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops
     }
     outcome.text = reception.text();
     // When all of the latest connection's bytes were read, its close finds
-    // no final answer exactly when they are interim answers alone, the last
-    // perhaps cut short in a header whose status line reads interim.
+    // no final answer exactly when no final answer's header ended on it and
+    // no answer of body alone began it.
     if (connection < connections.size() && pos >= connections.at(connection).size()) {
         const QByteArray &stream = connections.at(connection);
         const qsizetype interims = plainInterimRun(stream);
         const QByteArray rest = stream.mid(interims);
-        bool awaited = false;
+        bool lacking = false;
         if (rest.isEmpty())
-            awaited = interims > 0;
-        else if (QByteArray("HTTP").startsWith(rest.left(4).toUpper()) && plainHeaderEnd(rest) < 0)
-            awaited = plainInterimAt(rest);
-        FUZZ_CHECK(reception.awaitsFinalAnswer() == awaited);
+            lacking = true;
+        else if (QByteArray("HTTP").startsWith(rest.left(4).toUpper()))
+            lacking = plainHeaderEnd(rest) < 0;
+        else
+            lacking = interims > 0;
+        FUZZ_CHECK(reception.lacksFinalAnswer() == lacking);
     }
     // A body taken ends at its length.
     if (bodyRead && !reception.chunked() && reception.totalSize() > 0)
@@ -139,8 +152,10 @@ Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops
             // No status line: the latest answer is all body.
             FUZZ_CHECK(!layout.hasBody && layout.headersEnd == lead);
         } else if (outcome.text.size() > lead) {
-            // A header cut short.
+            // A header cut short: none of it is read as a header, only the
+            // whole headers of the connections before.
             FUZZ_CHECK(!layout.hasBody && layout.headersEnd == outcome.text.size());
+            FUZZ_CHECK(InfoReception::headers(outcome.text).size() == answerStart - interimTotal);
         } else if (lead > answerStart) {
             // Interim answers and nothing after them: no body follows.
             FUZZ_CHECK(!layout.hasBody && layout.headersEnd == outcome.text.size());

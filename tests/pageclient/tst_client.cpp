@@ -432,6 +432,8 @@ private slots:
         const QByteArray hints = "HTTP/1.1 103 Early Hints\r\nLink: </style.css>; rel=preload; as=style\r\n\r\n";
         const QByteArray switching = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\n\r\n";
         const QByteArray hello = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello";
+        const QByteArray cutCookie = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: ses=s2; path=/\r\n"
+                                     "Set-Cookie: userl=GO";
         const int unreadable = InfoDownloadSocket::FramingUnreadable;
         const int malformed = InfoDownloadSocket::LengthUnknown;
         const int badStatus = InfoDownloadSocket::StatusNotHandled;
@@ -528,8 +530,9 @@ private slots:
             row("100, then a redirect with a body, then the page")
                 << inPackets(proceed + movedWithBody, size, false) + inPackets(page, size, false)
                 << proceed + header(movedWithBody) + page << QList<int>{};
-            // Interim answers alone, then the close: no final answer came. A
-            // final answer's header cut short is still handed over as it came.
+            // A connection that ends before a final answer's header has
+            // ended brings no answer, whatever came first: interim answers,
+            // a redirect, part of a status line, part of a header.
             row("100, then the close") << inPackets(proceed, size, true) << proceed << QList<int>{badStatus};
             row("103 cut short, then the close") << inPackets(hints.left(40), size, true) << hints.left(40)
                                                  << QList<int>{badStatus};
@@ -537,7 +540,29 @@ private slots:
                 << inPackets(movedWithBody, size, false) + inPackets(proceed, size, true)
                 << header(movedWithBody) + proceed << QList<int>{badStatus};
             row("100, then a page's header cut short and the close")
-                << inPackets(proceed + hello.left(30), size, true) << proceed + hello.left(30) << QList<int>{};
+                << inPackets(proceed + hello.left(30), size, true) << proceed + hello.left(30)
+                << QList<int>{badStatus};
+            row("a cookie line cut by the close") << inPackets(cutCookie, size, true) << cutCookie
+                                                  << QList<int>{badStatus};
+            row("nothing, then the close") << inPackets({}, size, true) << QByteArray() << QList<int>{badStatus};
+            row("redirect, then a connection closed with no byte")
+                << inPackets(movedWithBody, size, false) + inPackets({}, size, true) << header(movedWithBody)
+                << QList<int>{badStatus};
+            row("100, then a status line cut before its code")
+                << inPackets(proceed + "HTTP/1.1 1", size, true) << proceed + "HTTP/1.1 1" << QList<int>{badStatus};
+            row("100, then HTT and the close") << inPackets(proceed + "HTT", size, true) << proceed + "HTT"
+                                               << QList<int>{badStatus};
+            row("100, then a four-digit status line and the close")
+                << inPackets(proceed + "HTTP/1.1 1000 X", size, true) << proceed + "HTTP/1.1 1000 X"
+                << QList<int>{badStatus};
+            // Bytes that begin no status line after an interim answer are no
+            // answer: the fetch fails at once, with the connection still open.
+            row("100, then bytes that are no status line")
+                << inPackets(proceed + "0399\nclosed\n", size, false) << proceed << QList<int>{badStatus};
+            // A final answer whose header ended is handed over, its body cut
+            // short too.
+            row("a page whose body the close cuts short") << inPackets(proceed + hello.left(hello.size() - 2), size, true)
+                                                          << proceed + hello.left(hello.size() - 2) << QList<int>{};
             row("101 is no interim answer") << inPackets(switching + hello, size, false) << switching
                                             << QList<int>{badStatus};
         }

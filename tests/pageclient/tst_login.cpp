@@ -206,8 +206,9 @@ private slots:
     // the site answers with a redirect that sets a session cookie, and the
     // page it leads to sets the login, whatever the redirect's body; interim
     // answers before an answer say nothing of the login; a 206 answer's body
-    // is body. Interim answers with no final answer after them are a failure,
-    // told as such, not as a wrong password.
+    // is body. A connection that ends before a final answer's header has
+    // ended brought no answer: nothing of it is read as a cookie, and the
+    // failure is told as such, not as a wrong password.
     void loginCookieInAnyPackets_data()
     {
         QTest::addColumn<QList<QByteArray>>("answers"); // one per connection; $HOST stands for the server
@@ -228,7 +229,9 @@ private slots:
         const QByteArray fakeAnswer = "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=evil\r\n\r\n";
         const QString noCookie = QStringLiteral("ログインできませんでした：")
                                  + QStringLiteral("応答にログインのクッキーがありません（ID とパスワードを確認してください）");
-        const QString noAnswer = QStringLiteral("ログインできませんでした：エラー 5");
+        const QString noAnswer = QStringLiteral("ログインできませんでした：応答が途中で切れたか、届きませんでした");
+        const QByteArray cutCookie = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: ses=s2; path=/\r\n"
+                                     "Set-Cookie: userl=GO";
         for (const qsizetype size : {0, 1, 7}) {
             const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
             const auto row = [&](const char *name, const QList<QByteArray> &answers, const char *cookie,
@@ -246,6 +249,17 @@ private slots:
                 {TestServer::answer("HTTP/1.1 206 Partial Content", {"Set-Cookie: ses=s1"}, fakeAnswer)}, "",
                 noCookie);
             row("100 Continue, then the close", {proceed}, "", noAnswer);
+            row("a login cookie's line cut by the close", {cutCookie}, "", noAnswer);
+            row("100, then a login cookie's line cut by the close", {proceed + cutCookie}, "", noAnswer);
+            row("a login cookie in a header cut before its blank line",
+                {"HTTP/1.1 200 OK\r\nSet-Cookie: ses=s2\r\nSet-Cookie: userl=GO; path=/\r\n"}, "", noAnswer);
+            row("redirect, then a connection closed with no byte", {moved({}), {}}, "", noAnswer);
+            row("100, then a status line cut before its code", {proceed + "HTTP/1.1 1"}, "", noAnswer);
+            row("100, then HTT", {proceed + "HTT"}, "", noAnswer);
+            row("100, then bytes that are no status line", {proceed + "Set-Cookie: a=1\r\nSet-Cookie: userl=X\r\n\r\n"},
+                "", noAnswer);
+            row("100, then a four-digit status line", {proceed + "HTTP/1.1 1000 X"}, "", noAnswer);
+            row("the login's header whole, its body cut by the close", {welcome.left(welcome.size() - 3)}, "userl=R");
             row("redirect, then a 103 cut short setting the login, then the close",
                 {moved({}), "HTTP/1.1 103 Early Hints\r\nSet-Cookie: userl=EVIL; path=/"}, "", noAnswer);
         }
@@ -515,8 +529,10 @@ private slots:
                 << -1 << qint64(0) << qint64(9) << QStringList{Stopped + u'|'};
             row("HTTX before a reply that reads as stopped", {"HTTX/1.1 200 OK\r\nContent-Length: 5\r\n\r\n03999"})
                 << -1 << qint64(1) << qint64(5) << none;
-            // Interim answers alone, then the close: no reply came.
+            // A connection that ends before a reply's header has ended brought no reply.
             row("a 100, then the close", {"HTTP/1.1 100 Continue\r\n\r\n"})
+                << int(InfoDownloadSocket::StatusNotHandled) << qint64(1) << qint64(5) << none;
+            row("a redirect, then a connection closed with no byte", {moved, {}})
                 << int(InfoDownloadSocket::StatusNotHandled) << qint64(1) << qint64(5) << none;
             row("a redirect to a 404 whose body reads as stopped",
                 {moved, "HTTP/1.1 404 Not Found\r\nContent-Length: 12\r\n\r\n0399\nclosed\n"})

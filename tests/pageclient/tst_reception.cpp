@@ -320,9 +320,15 @@ private slots:
         row("no status line", {}, "02219\r\n\r\n12213", false, {});
         row("HTTX is no status line", {}, "HTTX/1.1 200 OK\r\n\r\n03999", false, {});
         row("no status line behind a redirect", moved, "0399\nclosed\n", false, moved);
+        // A header that never ended ends the headers but says nothing: its
+        // last line may be cut anywhere.
         const QByteArray cutShort = moved + "HTTP/1.1 200 OK\r\nSet-Cookie: a";
-        row("header cut short", cutShort, {}, false, cutShort);
-        row("a status line's first bytes", "HT", {}, false, "HT");
+        row("header cut short", cutShort, {}, false, moved);
+        row("a status line's first bytes", "HT", {}, false, {});
+        row("a login cookie's line cut short, bare LF",
+            "HTTP/1.1 200 OK\nSet-Cookie: ses=s2; path=/\nSet-Cookie: userl=GO", {}, false, {});
+        row("a header cut at its blank line's CR", proceed + "HTTP/1.1 200 OK\r\nSet-Cookie: userl=GO\r\n\r", {},
+            false, {});
     }
 
     void layoutOfHandedOverTexts()
@@ -333,6 +339,96 @@ private slots:
         QCOMPARE(layout.headersEnd, headers.size());
         QTEST(layout.hasBody, "hasBody");
         QTEST(InfoReception::headers(headers + rest), "own");
+    }
+
+    // Whether a close would leave the connection without an answer, cut at
+    // every boundary: only a final answer's header that ended, or bytes that
+    // begin no status line at the connection's start (an answer of body
+    // alone), make an answer. Bytes that begin no status line after an
+    // interim answer are none, are reported once as such, and nothing of
+    // them stays in the text.
+    void closeFindsAnAnswerAtEveryBoundary_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<bool>("lacking");
+        QTest::addColumn<bool>("noAnswer");
+        QTest::addColumn<QByteArray>("text");
+        const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+        const QByteArray hints = "HTTP/1.1 103 Early Hints\nLink: </a.css>\n\n";
+        const QByteArray cutCookie = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: ses=s2; path=/\r\n"
+                                     "Set-Cookie: userl=GO";
+        const auto row = [](const char *name, const QByteArray &wire, bool lacking, bool noAnswer,
+                            const QByteArray &text) { QTest::newRow(name) << wire << lacking << noAnswer << text; };
+        row("nothing", {}, true, false, {});
+        row("a 100", proceed, true, false, proceed);
+        row("a 100 and a bare-LF 103", proceed + hints, true, false, proceed + hints);
+        row("a 103 cut short", hints.left(30), true, false, hints.left(30));
+        row("a status line's first bytes", "HTT", true, false, "HTT");
+        row("a status line cut before its code", "HTTP/1.1 2", true, false, "HTTP/1.1 2");
+        row("a cookie line cut short", cutCookie, true, false, cutCookie);
+        row("a 100, then a cookie line cut short", proceed + cutCookie, true, false, proceed + cutCookie);
+        row("a 100, then HTT", proceed + "HTT", true, false, proceed + "HTT");
+        row("a 100, then a four-digit status", proceed + "HTTP/1.1 1000 X", true, false, proceed + "HTTP/1.1 1000 X");
+        row("a header that ends at a lone LF", "HTTP/1.1 200 OK\nSet-Cookie: userl=A\n\n", false, false,
+            "HTTP/1.1 200 OK\nSet-Cookie: userl=A\n\n");
+        row("a body cut short", "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123", false, false,
+            "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n0123");
+        row("a 100, then a page ended by the close", proceed + "HTTP/1.0 200 OK\n\nall", false, false,
+            proceed + "HTTP/1.0 200 OK\n\nall");
+        row("no status line: body alone", "0399\nclosed\n", false, false, "0399\nclosed\n");
+        row("HTTX: body alone", "HTTX/1.1 200 OK\r\n\r\n", false, false, "HTTX/1.1 200 OK\r\n\r\n");
+        row("a 100, then bytes that begin no status line", proceed + "0399\nclosed\n", true, true, proceed);
+        row("a 100 and a 103, then HTTX", proceed + hints + "HTTX/1.1 200 OK\r\n\r\nbody", true, true,
+            proceed + hints);
+    }
+
+    void closeFindsAnAnswerAtEveryBoundary()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(bool, lacking);
+        QFETCH(bool, noAnswer);
+        QFETCH(QByteArray, text);
+        for (qsizetype cut = 0; cut <= wire.size() + 1; ++cut) {
+            QList<QByteArray> packets;
+            if (cut <= wire.size()) {
+                packets << wire.left(cut) << wire.mid(cut);
+            } else {
+                for (const char byte : wire)
+                    packets << QByteArray(1, byte);
+            }
+            InfoReception reception;
+            int noAnswers = 0;
+            for (const QByteArray &packet : packets) {
+                if (packet.isEmpty())
+                    continue;
+                const InfoReception::Step step = reception.feed(packet, true);
+                noAnswers += step.noAnswer;
+                if (step.header && InfoReception::takesBody(step.status))
+                    reception.continueBody();
+            }
+            const QByteArray where = cut <= wire.size() ? "cut at " + QByteArray::number(cut) : "every byte";
+            QVERIFY2(reception.lacksFinalAnswer() == lacking, where.constData());
+            QVERIFY2(noAnswers == (noAnswer ? 1 : 0), where.constData());
+            QVERIFY2(reception.text() == text, where.constData());
+        }
+    }
+
+    // Bytes that begin no status line after an interim answer fail the fetch
+    // at once, without waiting for a close that may never come.
+    void bytesThatBeginNoAnswerAfterAnInterimOneFailAtOnce()
+    {
+        InfoDownloadSocket client;
+        Recorder recorder(client);
+        startFetch(client);
+        const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
+        client.Event_DataAvailable(proceed + "H");
+        QVERIFY(recorder.events.isEmpty());
+        client.Event_DataAvailable("TTX/1.1 200 OK\r\nSet-Cookie: userl=X\r\n\r\n");
+        QCOMPARE(recorder.events, (QStringList{QStringLiteral("Soce"),
+                                               QStringLiteral("DownloadError 5 ") + InfoDownloadSocket::NoAnswerText}));
+        QCOMPARE(recorder.texts.first(), proceed);
+        client.Event_Error(InfoDownloadSocket::PeerClosed);
+        QCOMPARE(recorder.events.size(), 2);
     }
 
     void statusLineOnlyAtAnswerStart()
@@ -348,16 +444,18 @@ private slots:
         QCOMPARE(recorder.texts.first(), header + body);
     }
 
-    // The close hands the text over; when only interim answers came before
-    // it, no final answer did, and the fetch fails after the handover.
+    // The close hands the text over. When it comes before a final answer's
+    // header has ended, whatever came first, the connection brought no
+    // answer, and the fetch fails after the handover.
     void peerClose_data()
     {
         QTest::addColumn<QList<QByteArray>>("packets");
         QTest::addColumn<QByteArray>("delivered");
         QTest::addColumn<QStringList>("events");
         const QStringList text{QStringLiteral("Soce")};
-        const QStringList noAnswer{QStringLiteral("Soce"), QStringLiteral("DownloadError 5")};
-        QTest::newRow("before anything arrived") << QList<QByteArray>{} << QByteArray() << text;
+        const QStringList noAnswer{QStringLiteral("Soce"),
+                                   QStringLiteral("DownloadError 5 ") + InfoDownloadSocket::NoAnswerText};
+        QTest::newRow("before anything arrived") << QList<QByteArray>{} << QByteArray() << noAnswer;
         const QByteArray header = "HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n";
         QTest::newRow("mid-body") << QList<QByteArray>{header, "0123456789"} << header + "0123456789" << text;
         QTest::newRow("no length, ended by the close")
@@ -366,7 +464,13 @@ private slots:
         QTest::newRow("mid-chunk: the decoded part")
             << QList<QByteArray>{ChunkedHeader + "5\r\nhello\r\n6\r\n wo"} << ChunkedHeader + "hello" << text;
         QTest::newRow("header incomplete") << QList<QByteArray>{"HTTP/1.1 200 OK\r\nContent-"}
-                                           << QByteArray("HTTP/1.1 200 OK\r\nContent-") << text;
+                                           << QByteArray("HTTP/1.1 200 OK\r\nContent-") << noAnswer;
+        const QByteArray cutCookie = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: ses=s2; path=/\r\n"
+                                     "Set-Cookie: userl=GO";
+        QTest::newRow("a cookie line cut short") << QList<QByteArray>{cutCookie} << cutCookie << noAnswer;
+        QTest::newRow("a status line's first bytes") << QList<QByteArray>{"HT"} << QByteArray("HT") << noAnswer;
+        QTest::newRow("no status line: all body, ended by the close")
+            << QList<QByteArray>{"0399\n", "closed\n"} << QByteArray("0399\nclosed\n") << text;
         const QByteArray proceed = "HTTP/1.1 100 Continue\r\n\r\n";
         QTest::newRow("after a 100") << QList<QByteArray>{proceed} << proceed << noAnswer;
         QTest::newRow("after a 100 and a bare-LF 103, in one packet")
@@ -376,7 +480,11 @@ private slots:
                                             << QByteArray("HTTP/1.1 103 Early Hints\r\nLink: </a.css>") << noAnswer;
         QTest::newRow("after a 100, in a final header cut short")
             << QList<QByteArray>{proceed, "HTTP/1.1 200 OK\r\nContent-"} << proceed + "HTTP/1.1 200 OK\r\nContent-"
-            << text;
+            << noAnswer;
+        QTest::newRow("after a 100, in a status line cut before its code")
+            << QList<QByteArray>{proceed + "HTTP/1.1 1"} << proceed + "HTTP/1.1 1" << noAnswer;
+        QTest::newRow("after a 100, in a four-digit status line")
+            << QList<QByteArray>{proceed, "HTTP/1.1 1000 X"} << proceed + "HTTP/1.1 1000 X" << noAnswer;
     }
 
     void peerClose()

@@ -156,6 +156,10 @@ void TestServer::enqueue(const Reply &reply)
 TestServer::Reply TestServer::inPackets(const QByteArray &whole, qsizetype size, bool close)
 {
     Reply reply{{}, close, 1};
+    // Nothing to say, then the close: one empty piece, so that the reply
+    // closes rather than staying silent.
+    if (whole.isEmpty() && close)
+        reply.pieces << QByteArray();
     const qsizetype step = size > 0 ? size : std::max<qsizetype>(whole.size(), 1);
     for (qsizetype at = 0; at < whole.size(); at += step)
         reply.pieces << whole.mid(at, step);

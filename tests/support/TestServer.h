@@ -75,6 +75,7 @@ public:
 
     // The bytes cut into pieces of `size` bytes (0: whole), written 1 ms
     // apart, so that the client tends to read each as a packet of its own.
+    // No bytes and close: the connection is closed without a byte.
     static Reply inPackets(const QByteArray &whole, qsizetype size, bool close = true);
 
     // A whole answer with the given status line, extra header lines (each
