@@ -70,11 +70,13 @@ class ClientTest : public QObject
 private slots:
     void init()
     {
-        // The answer time-out keeps its own length: only the tests about it
-        // shorten it, once the link is up.
+        // The answer time-out is longer than any wait here (a failing QTRY's
+        // too), so that no pass races it and its end of a wait passes for no
+        // answer read: only the tests about it shorten it, once the link is up.
         Relay::timing() = Relay::Timing();
         Relay::timing().quietMs = 30;
         Relay::timing().listenPort = 0;
+        Relay::timing().answerTimeoutMs = 4 * MustComeMs;
         desktop = std::make_unique<ScriptedDesktop>();
         window = std::make_unique<TestWindow>();
         dir = std::make_unique<QTemporaryDir>();

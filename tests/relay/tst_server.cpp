@@ -56,6 +56,11 @@ class ServerTest : public QObject
     std::unique_ptr<RelayScript> client;
     TestCertificate tls;
 
+    // The handshake and idle time-outs of every test but those about them:
+    // longer than any wait here (a failing QTRY's too), so that no pass races
+    // them and no drop by them passes for the one a test waits for.
+    static constexpr int LongTimeOutMs = 4 * MustComeMs;
+
     QString siteUrl(const QString &p) const { return QStringLiteral("http://") + site->hostPort() + p; }
 
     quint16 startListening()
@@ -99,11 +104,12 @@ private slots:
     {
         ModeTimer::setSpeedUpForTesting(30);
         // A request without an end mark is whole after the quiet time; the
-        // fetch and the answer keep their own time-outs, which only the tests
-        // about them shorten.
+        // fetch keeps its own time-out, which only the test about it shortens.
         Relay::timing() = Relay::Timing();
         Relay::timing().quietMs = 100;
         Relay::timing().listenPort = 0;
+        Relay::timing().handshakeTimeoutMs = LongTimeOutMs;
+        Relay::timing().idleTimeoutMs = LongTimeOutMs;
         foreign = std::make_unique<TestServer>();
         QVERIFY(foreign->listen());
         pdf = std::make_unique<TestServer>();
@@ -130,11 +136,6 @@ private slots:
                 reply.pieces = {TestServer::answer("HTTP/1.1 301 Moved", {"Location: " + toPdf}, {})};
             else if (p == "/big/")
                 reply.pieces = {TestServer::answer("HTTP/1.1 200 OK", {}, bigPage())};
-            else if (p == "/slow/") { // silent for longer than a client may idle
-                const QByteArray whole = TestServer::answer("HTTP/1.1 200 OK", {}, MainPage);
-                reply.pieces = {whole.left(20), whole.mid(20)};
-                reply.pauseMs = 700;
-            }
             else if (p == "/silent")
                 reply.close = false; // never answers
             else
@@ -529,6 +530,7 @@ private slots:
         client->resumeReading();
         QVERIFY(client->waitForClose());
         QTRY_COMPARE_WITH_TIMEOUT(window->CheckBox12->text(), QStringLiteral("接続待機モード"), MustComeMs);
+        Relay::timing().idleTimeoutMs = LongTimeOutMs; // the next client is served as any
         QVERIFY(linkClient());
     }
 
@@ -544,8 +546,9 @@ private slots:
     void anIdleConnectionGivesTheSlotBack()
     {
         QFETCH(int, hellos);
+        // Short for this connection only: the server reads the time-out as
+        // it takes a connection.
         Relay::timing().handshakeTimeoutMs = 500;
-        Relay::timing().idleTimeoutMs = 500;
         client = std::make_unique<RelayScript>();
         QVERIFY(client->connectTo(startListening()));
         // The time-out counts from the connection, not from the last message:
@@ -558,6 +561,8 @@ private slots:
         }
         QVERIFY(hellos < 0 ? client->closed : client->waitForClose());
         QTRY_COMPARE_WITH_TIMEOUT(window->CheckBox12->text(), QStringLiteral("接続待機モード"), MustComeMs);
+        // The slot is free: the next client's handshake does not race the time-out.
+        Relay::timing().handshakeTimeoutMs = LongTimeOutMs;
         QVERIFY(linkClient());
     }
 
@@ -567,17 +572,25 @@ private slots:
     // confirmation.
     void anIdleLinkedClientGivesItsSlotOnlyToANewcomer()
     {
-        Relay::timing().idleTimeoutMs = 300;
+        Relay::timing().idleTimeoutMs = 300; // counted from the confirmation
         QVERIFY(linkClient());
         QTRY_VERIFY_WITH_TIMEOUT(window->relayServer()->givesWay(), MustComeMs); // idle
         QTest::qWait(400); // for a drop, which must not come
         QVERIFY(!client->closed);
         QCOMPARE(window->p_Ton, 1);
+
+        // Asked again, it is served. A client that has not taken its answer
+        // within the idle time-out is dropped, so the answer goes out under a
+        // long one. A page that is not answered leaves nothing to take: the
+        // idle count that starts after it is short again.
+        Relay::timing().idleTimeoutMs = LongTimeOutMs;
         const QByteArray expected = Relay::pageAnswer(MainPage);
         QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
                  expected);
-
+        Relay::timing().idleTimeoutMs = 300;
+        client->send(Relay::pageFetchRequest("over18=yes", siteUrl("/missing/").toUtf8()));
         QTRY_VERIFY_WITH_TIMEOUT(window->relayServer()->givesWay(), MustComeMs); // idle again
+        Relay::timing().idleTimeoutMs = LongTimeOutMs; // for the newcomer once served
         RelayScript second;
         QVERIFY(second.connectTo(quint16(window->TCPSocket1->localPort())));
         second.send(Relay::hello());
@@ -628,6 +641,9 @@ private slots:
         QCOMPARE(window->p_Ton, 1);
         QCOMPARE(window->CheckBox12->text(), QStringLiteral("サーバーモード"));
         QCOMPARE(site->requests.size(), 0);
+        // Served on: its answer does not race the idle time-out, which the
+        // server reads as the answer goes out.
+        Relay::timing().idleTimeoutMs = LongTimeOutMs;
         const QByteArray expected = Relay::pageAnswer(MainPage);
         QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/n1234ab/").toUtf8()), expected.size()),
                  expected);
@@ -665,7 +681,7 @@ private slots:
         // is dropped, its next connection holds the slot for long.
         knocking = false;
         QTRY_COMPARE_WITH_TIMEOUT(holder.state(), QAbstractSocket::UnconnectedState, MustComeMs);
-        Relay::timing().handshakeTimeoutMs = MustComeMs;
+        Relay::timing().handshakeTimeoutMs = LongTimeOutMs;
         knocking = true;
         const int shortHolds = holds;
         again();
@@ -724,15 +740,28 @@ private slots:
         QCOMPARE(last.take(), expected);
     }
 
-    // A fetch that takes longer than the idle time-out is not idleness.
+    // A fetch that takes longer than the idle time-out is not idleness: the
+    // slot is not given up while it lasts. The site holds its answer until
+    // the test lets it go.
     void aLongFetchKeepsTheClient()
     {
+        RelayScript slowSite;
+        Hosts hosts = Hosts::current();
+        hosts.adult = QStringLiteral("127.0.0.1:") + QString::number(slowSite.listen());
+        Hosts::set(hosts);
         Relay::timing().idleTimeoutMs = 300;
         QVERIFY(linkClient());
-        const QByteArray expected = Relay::pageAnswer(MainPage);
-        QCOMPARE(answerTo(Relay::pageFetchRequest("over18=yes", siteUrl("/slow/").toUtf8()), expected.size()),
-                 expected);
+        client->send(Relay::pageFetchRequest("over18=yes", "http://" + hosts.adult.toUtf8() + "/n1234ab/"));
+        QVERIFY(QTest::qWaitFor([&] { return slowSite.received.contains("\r\n\r\n"); }, MustComeMs)); // fetching
+        QTest::qWait(1000); // for idleness, which must not come while the fetch lasts
+        QVERIFY(!window->relayServer()->givesWay());
         QVERIFY(!client->closed);
+
+        Relay::timing().idleTimeoutMs = LongTimeOutMs; // which the answer does not race
+        slowSite.send(TestServer::answer("HTTP/1.1 200 OK", {}, MainPage));
+        const QByteArray expected = Relay::pageAnswer(MainPage);
+        QVERIFY(client->waitForBytes(expected.size()));
+        QCOMPARE(client->take(), expected);
         QCOMPARE(window->p_Ton, 1);
     }
 
