@@ -117,11 +117,11 @@ def exit_code(status):
 
 
 def end_session():
-    """Kills every process of this process's session but this one, in
-    whatever process group it stands, until none is left (one may fork while
-    the others are killed). Processes that have ended and wait to be reaped
-    are passed over."""
-    me, session = os.getpid(), os.getsid(0)
+    """Kills every process of the session that this process leads but this
+    one, in whatever process group it stands, until none is left (one may
+    fork while the others are killed). Processes that have ended and wait to
+    be reaped are passed over."""
+    me = session = os.getpid()
     while True:
         killed = False
         for name in os.listdir('/proc'):
