@@ -312,40 +312,56 @@ private slots:
 
     void timeOutCountsSilenceOnly_data()
     {
-        // With the timers sped up ten times the client gives up after one
-        // second without a packet. The steady answer comes a byte every 70 ms,
-        // a fourteenth of that, and takes longer than it in all.
-        const QByteArray whole = "HTTP/1.0 200 OK\r\n\r\none two three four";
-        QList<QByteArray> steady{whole.left(19)};
-        for (qsizetype at = 19; at < whole.size(); ++at)
+        // The rows that must time out run with the timers sped up ten times:
+        // the client gives up after one second without a packet, and the
+        // stalled answer stalls ten times that. The steady answer must not
+        // time out, so nothing is sped up for it: its time-out is 4 s, two
+        // hundred times the 20 ms between its bytes, and it takes longer
+        // than that in all. Only a machine that leaves the test no time for
+        // seconds could end it early.
+        const QByteArray head = "HTTP/1.0 200 OK\r\n\r\n";
+        const QByteArray whole = head + QByteArray(240, 's');
+        QList<QByteArray> steady{head};
+        for (qsizetype at = head.size(); at < whole.size(); ++at)
             steady << whole.mid(at, 1);
         QTest::addColumn<Reply>("reply");
+        QTest::addColumn<int>("speedUp");
+        QTest::addColumn<int>("timeOutMs");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QList<int>>("errors");
-        QTest::newRow("silent server") << Reply{{}, false} << QByteArray() << QList<int>{InfoDownloadSocket::TimedOut};
+        QTest::newRow("silent server") << Reply{{}, false} << 10 << 10000 << QByteArray()
+                                       << QList<int>{InfoDownloadSocket::TimedOut};
         QTest::newRow("slow but steady, longer than the time-out in all")
-            << Reply{steady, true, 70}
-            << whole << QList<int>{};
+            << Reply{steady, true, 20} << 1 << 4000 << whole << QList<int>{};
         QTest::newRow("stalls after the header")
-            << Reply{{whole.left(24), whole.mid(24)}, true, 10000} << whole.left(24)
+            << Reply{{whole.left(24), whole.mid(24)}, true, 10000} << 10 << 10000 << whole.left(24)
             << QList<int>{InfoDownloadSocket::TimedOut};
     }
 
     void timeOutCountsSilenceOnly()
     {
         QFETCH(Reply, reply);
+        QFETCH(int, speedUp);
+        QFETCH(int, timeOutMs);
         TestServer server;
         QVERIFY(server.listen());
         server.enqueue(reply);
-        ModeTimer::setSpeedUpForTesting(10);
+        ModeTimer::setSpeedUpForTesting(speedUp);
         Fetch fetch;
-        fetch.start(url(server, QStringLiteral("/slow")), 10000);
+        QElapsedTimer clock;
+        clock.start();
+        fetch.start(url(server, QStringLiteral("/slow")), timeOutMs);
         const bool ended = fetch.waitForEnd();
+        const qint64 took = clock.elapsed();
         ModeTimer::setSpeedUpForTesting(1);
         QVERIFY(ended);
         QFETCH(QByteArray, text);
         QCOMPARE(fetch.texts, QList<QByteArray>{text});
         QTEST(fetch.errors, "errors");
+        // The steady answer outlasted its time-out: the time-out counted the
+        // silences between packets, not the whole.
+        if (fetch.errors.isEmpty())
+            QVERIFY2(took > timeOutMs, qPrintable(QString::number(took)));
     }
 
     void closeWithoutLengthDeliversOnce()
