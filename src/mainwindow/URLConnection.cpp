@@ -63,6 +63,12 @@ void URLConnection::RequestHeader(const QByteArray &name, const QByteArray &valu
     m_headers.append({name, value});
 }
 
+int &URLConnection::defaultTimeoutSeconds()
+{
+    static int seconds = 60;
+    return seconds;
+}
+
 void URLConnection::Abort()
 {
     if (QNetworkReply *reply = m_reply.data()) {
@@ -87,7 +93,7 @@ void URLConnection::hop(const QByteArray &method, const QUrl &url, const Headers
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &header : headers)
         request.setRawHeader(header.first, header.second);
-    request.setTransferTimeout((timeoutSeconds > 0 ? timeoutSeconds : DefaultTimeoutSeconds) * 1000);
+    request.setTransferTimeout((timeoutSeconds > 0 ? timeoutSeconds : defaultTimeoutSeconds()) * 1000);
     QNetworkReply *reply = m_manager->sendCustomRequest(request, method);
     m_reply = reply;
 

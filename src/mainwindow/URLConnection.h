@@ -45,8 +45,9 @@ public:
     void Abort();
     bool isBusy() const { return !m_reply.isNull(); }
 
-    // Time-out used where the caller passes 0 (seconds).
-    static constexpr int DefaultTimeoutSeconds = 60;
+    // Time-out used where the caller passes 0 (seconds of silence): 60,
+    // unless a test that must not race it lengthens it.
+    static int &defaultTimeoutSeconds();
     // Largest body held in memory.
     static constexpr qint64 MaxBodyBytes = 64 * 1024 * 1024;
     // Redirects followed for one send.

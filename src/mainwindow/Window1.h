@@ -93,6 +93,10 @@ public:
     QString p_TCP2_Buffer;
     QString p_TonDLFile;                   // relay episode destination; empty: none
 
+    // Milliseconds of silence that end the login and the version check: 10 s,
+    // unless a test that must not race it lengthens it.
+    double PageClientTimeOut = 10000;
+
     // ---- Controls, in creation order ----
     TabPanel *TabPanel1 = nullptr;
     QPushButton *PushButton6 = nullptr;

@@ -22,8 +22,6 @@ namespace {
 // This build's number, as the maker's update page counts builds.
 constexpr qint64 BuildNumber = App::MajorVersion * 100 + App::MinorVersion * 10 + App::BugVersion;
 
-constexpr double PageClientTimeOut = 10000;
-
 // A stored cookie counts as a login when it begins "userl=" in any letter case.
 bool isLoginCookie(const QString &cookie)
 {
@@ -105,11 +103,11 @@ void Window1::MP_SetCookie(const QByteArray &answer)
 {
     // The second "Set-Cookie:" of the answer's headers (those of the
     // redirects first, then the final one's; an interim answer's say nothing
-    // of the login) carries the login; its name=value pair ends at the first
-    // ";" or at the end of its line. The body is not read: a page's text
-    // never sets a cookie.
-    const QByteArray headers = InfoReception::headers(answer);
-    QByteArray piece = myNTFCF::MG_nthField(headers, QByteArray("Set-Cookie:"), 3);
+    // of the login) carries the login, its name written in any letter case;
+    // its name=value pair ends at the first ";" or at the end of its line.
+    // The body is not read: a page's text never sets a cookie.
+    const QByteArray headers = InfoDownloadSocket::MP_RegEX_SetCookie(InfoReception::headers(answer));
+    QByteArray piece = myNTFCF::MG_nthField(headers, QByteArray("set-cookie:"), 3);
     piece = myNTFCF::MG_nthField(piece, QByteArray(";"), 1);
     piece = myNTFCF::MG_nthField(piece, QByteArray("\n"), 1);
     Pref->NarouCookie = QString::fromUtf8(piece.trimmed());

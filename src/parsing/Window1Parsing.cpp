@@ -83,7 +83,7 @@ void Window1::MP_import(const QString &url)
     Info1URLConnection->ClearRequestHeaders();
     Info1URLConnection->RequestHeader("User-Agent", BrowserUserAgent);
     Info1URLConnection->RequestHeader("Cookie", cookie.toUtf8());
-    Info1URLConnection->Send("GET", url, 60);
+    Info1URLConnection->Send("GET", url, URLConnection::defaultTimeoutSeconds());
 }
 
 void Window1::MP_MainPageSource(const QString &page)

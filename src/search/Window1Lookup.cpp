@@ -128,7 +128,7 @@ void Window1::MP_SendLookup(LookupRequest &request)
     LookupRequest *target = &request;
     prepare(connection);
     connection->SendForText(
-        "GET", url, URLConnection::DefaultTimeoutSeconds,
+        "GET", url, URLConnection::defaultTimeoutSeconds(),
         [this, target, serial, url](int status, const QByteArray &body) {
             if (!target->active || target->serial != serial)
                 return;
@@ -362,7 +362,7 @@ void Window1::MP_SakuhinInfo(const QString &ncode)
     const QString url = SearchRequests::workInfoURL(code, connection->AdultCheck);
     prepare(connection);
     connection->SendForText(
-        "GET", url, URLConnection::DefaultTimeoutSeconds,
+        "GET", url, URLConnection::defaultTimeoutSeconds(),
         [this, url](int status, const QByteArray &body) { SakuhinInfoConnection_ContentReceived(url, status, body); },
         [](const QString &error) {
             Desktop::messageBox(QStringLiteral("作品情報を取得できませんでした：") + error);

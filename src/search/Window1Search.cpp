@@ -127,7 +127,7 @@ void Window1::PushButton12_Action()
     connection->ClearRequestHeaders();
     connection->RequestHeader("User-Agent", BrowserUserAgent);
     connection->SendForText(
-        "GET", url, URLConnection::DefaultTimeoutSeconds,
+        "GET", url, URLConnection::defaultTimeoutSeconds(),
         [this, serial, secondSite, url](int status, const QByteArray &body) {
             if (!m_search.active || m_search.serial != serial)
                 return;
@@ -333,7 +333,7 @@ void Window1::PushButton25_Pressed()
     m_detailConnection->ClearRequestHeaders();
     m_detailConnection->RequestHeader("User-Agent", BrowserUserAgent);
     m_detailConnection->SendForText(
-        "GET", address, URLConnection::DefaultTimeoutSeconds,
+        "GET", address, URLConnection::defaultTimeoutSeconds(),
         [this, serial](int status, const QByteArray &body) {
             if (m_detail.active && m_detail.serial == serial)
                 MP_DetailAnswer(status, body);

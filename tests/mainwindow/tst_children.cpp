@@ -6,6 +6,7 @@
 #include "mainwindow/TCPSocket.h"
 #include "mainwindow/URLConnection.h"
 
+#include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -115,15 +116,30 @@ private slots:
         QVERIFY(server.lastRequest.contains("User-Agent: test-agent\r\n"));
     }
 
+    // The caller's time-out, or the default where it passes 0.
+    void connectionTimesOutOnASilentServer_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("its own") << 1;
+        QTest::newRow("the default") << 0;
+    }
     void connectionTimesOutOnASilentServer()
     {
+        QFETCH(int, seconds);
         CannedServer server;
         server.silent = true;
         URLConnection connection;
         QSignalSpy errors(&connection, &URLConnection::Error);
         QSignalSpy received(&connection, &URLConnection::ContentReceived);
-        connection.Send("GET", server.url(), 1);
-        QVERIFY(errors.wait(MustComeMs));
+        const int defaultSeconds = URLConnection::defaultTimeoutSeconds();
+        URLConnection::defaultTimeoutSeconds() = seconds == 0 ? 1 : MustComeSeconds;
+        connection.Send("GET", server.url(), seconds);
+        const QList<QNetworkReply *> replies = connection.findChildren<QNetworkReply *>();
+        QCOMPARE(replies.size(), 1);
+        QCOMPARE(replies.first()->request().transferTimeout(), 1000);
+        const bool failed = errors.wait(MustComeMs);
+        URLConnection::defaultTimeoutSeconds() = defaultSeconds;
+        QVERIFY(failed);
         QCOMPARE(received.count(), 0);
         QVERIFY(!connection.isBusy());
     }

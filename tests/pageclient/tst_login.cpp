@@ -232,6 +232,13 @@ private slots:
         const QString noAnswer = QStringLiteral("ログインできませんでした：応答が途中で切れたか、届きませんでした");
         const QByteArray cutCookie = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nSet-Cookie: ses=s2; path=/\r\n"
                                      "Set-Cookie: userl=GO";
+        // Header names are read in any letter case, each line counting once.
+        const auto cased = [](const char *first, const char *second) {
+            return TestServer::answer("HTTP/1.1 200 OK",
+                                      {first + QByteArray(": ses=s2; path=/"), second + QByteArray(": userl=C; path=/")},
+                                      "ok");
+        };
+        const QByteArray lowerHints = "HTTP/1.1 103 Early Hints\r\nset-cookie: a=1\r\nset-cookie: userl=evil\r\n\r\n";
         for (const qsizetype size : {0, 1, 7}) {
             const QByteArray split = size == 0 ? QByteArray(" / whole") : " / " + QByteArray::number(size);
             const auto row = [&](const char *name, const QList<QByteArray> &answers, const char *cookie,
@@ -260,6 +267,21 @@ private slots:
                 "", noAnswer);
             row("100, then a four-digit status line", {proceed + "HTTP/1.1 1000 X"}, "", noAnswer);
             row("the login's header whole, its body cut by the close", {welcome.left(welcome.size() - 3)}, "userl=R");
+            row("both lines in lower case", {cased("set-cookie", "set-cookie")}, "userl=C");
+            row("both lines in capitals", {cased("SET-COOKIE", "SET-COOKIE")}, "userl=C");
+            row("the first line as usual, the second in lower case", {cased("Set-Cookie", "set-cookie")}, "userl=C");
+            row("the first line in lower case, the second in capitals", {cased("set-cookie", "SET-COOKIE")}, "userl=C");
+            row("a lower-case redirect's line counts first",
+                {TestServer::answer("HTTP/1.1 302 Found", {"set-cookie: ses=s1", "location: https://$HOST/mypage/"}, {}),
+                 TestServer::answer("HTTP/1.1 200 OK", {"sEt-CoOkIe: userl=R; path=/"}, "welcome")},
+                "userl=R");
+            row("103 setting lower-case cookies before the answer", {lowerHints + welcome}, "userl=R");
+            row("a lower-case login line cut by the close",
+                {"HTTP/1.1 200 OK\r\nset-cookie: ses=s2; path=/\r\nset-cookie: userl=GO"}, "", noAnswer);
+            row("206 whose body sets the login in lower case",
+                {TestServer::answer("HTTP/1.1 206 Partial Content", {"set-cookie: ses=s1"},
+                                    "HTTP/1.1 200 OK\r\nset-cookie: userl=evil\r\n\r\n")},
+                "", noCookie);
             row("redirect, then a 103 cut short setting the login, then the close",
                 {moved({}), "HTTP/1.1 103 Early Hints\r\nSet-Cookie: userl=EVIL; path=/"}, "", noAnswer);
         }
@@ -304,6 +326,24 @@ private slots:
         QCOMPARE(server.requests.size(), 1);
         QVERIFY(window->Label25->text().isEmpty());
         QVERIFY(Pref->NarouCookie.isEmpty());
+    }
+
+    // A site that accepts the login and then says nothing: the login gives
+    // up after its time-out and says so.
+    void silentLoginTimesOut()
+    {
+        TestServer server;
+        QVERIFY(server.listenTls(m_certificate));
+        server.setHandler([](const QByteArray &) { return TestServer::Reply{{}, false}; }); // never answers
+        loginAt(server);
+        window->PageClientTimeOut = 300;
+
+        QVERIFY(!window->MP_Login());
+        QCOMPARE(window->InfoDownloadSocket3->TimeOut, 300.0);
+        QTRY_COMPARE_WITH_TIMEOUT(window->Label7->text(), QStringLiteral("ログインできませんでした：タイムアウト"),
+                                  MustComeMs);
+        QVERIFY(Pref->NarouCookie.isEmpty());
+        QVERIFY(window->Label25->text().isEmpty());
     }
 
     // A login that fails says why on the status line, without a box, after
@@ -387,8 +427,10 @@ private slots:
         QTest::newRow("second ends at its line end")
             << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=W\r\nX-Next: v; w\r\n\r\nbody")
             << "userl=W" << "OK";
-        QTest::newRow("lower-case name not counted")
-            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nset-cookie: userl=V\r\n\r\n") << "" << "";
+        QTest::newRow("names in other letter cases count")
+            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nset-cookie: userl=V\r\n\r\n") << "userl=V" << "OK";
+        QTest::newRow("one line in capitals is one line")
+            << QByteArray("HTTP/1.1 200 OK\r\nSET-COOKIE: userl=U\r\nX-A: 1\r\n\r\n") << "" << "";
         QTest::newRow("second is not a login")
             << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: b=2\r\n\r\n") << "b=2" << "";
         QTest::newRow("redirect header counts first")
@@ -429,7 +471,9 @@ private slots:
 
         ModalDesktop desktop;
         desktop.choices.enqueue(Desktop::Choice::Action);
+        window->PageClientTimeOut = 4.0 * MustComeMs + 1;
         window->MP_UpdateCheck();
+        QCOMPARE(window->InfoDownloadSocket4->TimeOut, 4.0 * MustComeMs + 1);
         QTRY_COMPARE_WITH_TIMEOUT(desktop.dialogs.size(), 1, MustComeMs);
         QTest::qWait(400);
         QCOMPARE(desktop.dialogs.size(), 1);
