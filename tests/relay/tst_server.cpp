@@ -56,9 +56,10 @@ class ServerTest : public QObject
     std::unique_ptr<RelayScript> client;
     TestCertificate tls;
 
-    // The handshake and idle time-outs of every test but those about them:
-    // longer than any wait here (a failing QTRY's too), so that no pass races
-    // them and no drop by them passes for the one a test waits for.
+    // The fetch, handshake and idle time-outs of every test but those about
+    // them: longer than any wait here (a failing QTRY's too), so that no pass
+    // races them and no drop or failed fetch by them passes for the one a
+    // test waits for.
     static constexpr int LongTimeOutMs = 4 * MustComeMs;
 
     QString siteUrl(const QString &p) const { return QStringLiteral("http://") + site->hostPort() + p; }
@@ -103,11 +104,11 @@ private slots:
     void init()
     {
         ModeTimer::setSpeedUpForTesting(30);
-        // A request without an end mark is whole after the quiet time; the
-        // fetch keeps its own time-out, which only the test about it shortens.
+        // A request without an end mark is whole after the quiet time.
         Relay::timing() = Relay::Timing();
         Relay::timing().quietMs = 100;
         Relay::timing().listenPort = 0;
+        Relay::timing().fetchTimeoutMs = LongTimeOutMs;
         Relay::timing().handshakeTimeoutMs = LongTimeOutMs;
         Relay::timing().idleTimeoutMs = LongTimeOutMs;
         foreign = std::make_unique<TestServer>();
@@ -212,7 +213,7 @@ private slots:
     {
         QVERIFY(linkClient());
         QSignalSpy own(window->Info1URLConnection, &URLConnection::ContentReceived);
-        window->Info1URLConnection->Send("GET", siteUrl("/own/"), 10);
+        window->Info1URLConnection->Send("GET", siteUrl("/own/"), MustComeSeconds);
 
         const QByteArray expected = Relay::pageAnswer(MainPage);
         QCOMPARE(answerTo(Relay::pageFetchRequest("userl=abc; over18=yes", siteUrl("/n1234ab/").toUtf8()),
