@@ -19,7 +19,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -652,7 +651,9 @@ private slots:
 
     // A holder that connects, says nothing and connects again the moment it
     // is dropped keeps no real copy out: the copy waits beside it, and the
-    // first to confirm is served.
+    // first to confirm is served. The holder never ends a connection itself:
+    // a client that goes away is a lost client, and the copies waiting beside
+    // it go with it while the listen restarts.
     void aRealCopyLinksWhileASilentHolderReconnects()
     {
         Relay::timing().handshakeTimeoutMs = 400;
@@ -661,31 +662,35 @@ private slots:
         const auto port = [this] { return quint16(window->TCPSocket1->localPort()); };
         int holds = 0;
         bool knocking = true;
-        std::function<void()> again;
+        bool due = false; // a connection of the holder is to come
         QTcpSocket holder;
-        again = [&] {
-            holder.abort();
-            holder.connectToHost(QHostAddress::LocalHost, port());
-        };
+        const auto knock = [&] { holder.connectToHost(QHostAddress::LocalHost, port()); };
         connect(&holder, &QTcpSocket::connected, &holder, [&] { ++holds; });
-        connect(&holder, &QTcpSocket::errorOccurred, &holder, [&] {
+        // Once per connection gone (dropped, or refused while the listen
+        // restarts), one next connection: only ever one of them at a time.
+        connect(&holder, &QTcpSocket::stateChanged, &holder, [&](QAbstractSocket::SocketState state) {
+            if (state != QAbstractSocket::UnconnectedState || due)
+                return;
+            due = true;
             QTimer::singleShot(1, &holder, [&] {
-                if (knocking)
-                    again();
+                due = false;
+                if (knocking && holder.state() == QAbstractSocket::UnconnectedState)
+                    knock();
             });
         });
-        again();
+        knock();
         QTRY_VERIFY_WITH_TIMEOUT(holds >= 2, MustComeMs); // dropped at its time-out, and back at once
 
         // The copy's handshake must not race the holder's time-out, whose
         // drop would take the copy waiting beside it along: once the holder
-        // is dropped, its next connection holds the slot for long.
+        // is dropped, and no connection of it is to come, its next connection
+        // holds the slot for long.
         knocking = false;
-        QTRY_COMPARE_WITH_TIMEOUT(holder.state(), QAbstractSocket::UnconnectedState, MustComeMs);
+        QTRY_VERIFY_WITH_TIMEOUT(holder.state() == QAbstractSocket::UnconnectedState && !due, MustComeMs);
         Relay::timing().handshakeTimeoutMs = LongTimeOutMs;
         knocking = true;
         const int shortHolds = holds;
-        again();
+        knock();
         QTRY_VERIFY_WITH_TIMEOUT(holds > shortHolds, MustComeMs);
         client = std::make_unique<RelayScript>();
         QVERIFY(client->connectTo(port()));
