@@ -12,7 +12,9 @@
 //       certificate it trusts.
 //
 // Either way it listens on a free port (the relay's test hook), prints
-// "listening <port>" once it does and runs until it is terminated.
+// "listening <port>" once it does and runs until it is terminated. Its fetch,
+// handshake and idle time-outs are longer than any wait of the test that runs
+// it, so that no relayed fetch and no handshake races them.
 
 #include "ScriptedDesktop.h"
 #include "TestServer.h"
@@ -77,6 +79,9 @@ int main(int argc, char **argv)
     }
     Hosts::set(hosts);
     Relay::timing().listenPort = 0;
+    Relay::timing().fetchTimeoutMs = 4 * MustComeMs;
+    Relay::timing().handshakeTimeoutMs = 4 * MustComeMs;
+    Relay::timing().idleTimeoutMs = 4 * MustComeMs;
 
     ScriptedDesktop desktop; // no modal dialog may wait for a user here
     TestWindow window;

@@ -19,7 +19,6 @@
 #include <QtTest>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <vector>
 
@@ -56,9 +55,10 @@ class ServerTest : public QObject
     std::unique_ptr<RelayScript> client;
     TestCertificate tls;
 
-    // The handshake and idle time-outs of every test but those about them:
-    // longer than any wait here (a failing QTRY's too), so that no pass races
-    // them and no drop by them passes for the one a test waits for.
+    // The fetch, handshake and idle time-outs of every test but those about
+    // them: longer than any wait here (a failing QTRY's too), so that no pass
+    // races them and no drop or failed fetch by them passes for the one a
+    // test waits for.
     static constexpr int LongTimeOutMs = 4 * MustComeMs;
 
     QString siteUrl(const QString &p) const { return QStringLiteral("http://") + site->hostPort() + p; }
@@ -103,11 +103,11 @@ private slots:
     void init()
     {
         ModeTimer::setSpeedUpForTesting(30);
-        // A request without an end mark is whole after the quiet time; the
-        // fetch keeps its own time-out, which only the test about it shortens.
+        // A request without an end mark is whole after the quiet time.
         Relay::timing() = Relay::Timing();
         Relay::timing().quietMs = 100;
         Relay::timing().listenPort = 0;
+        Relay::timing().fetchTimeoutMs = LongTimeOutMs;
         Relay::timing().handshakeTimeoutMs = LongTimeOutMs;
         Relay::timing().idleTimeoutMs = LongTimeOutMs;
         foreign = std::make_unique<TestServer>();
@@ -212,7 +212,7 @@ private slots:
     {
         QVERIFY(linkClient());
         QSignalSpy own(window->Info1URLConnection, &URLConnection::ContentReceived);
-        window->Info1URLConnection->Send("GET", siteUrl("/own/"), 10);
+        window->Info1URLConnection->Send("GET", siteUrl("/own/"), MustComeSeconds);
 
         const QByteArray expected = Relay::pageAnswer(MainPage);
         QCOMPARE(answerTo(Relay::pageFetchRequest("userl=abc; over18=yes", siteUrl("/n1234ab/").toUtf8()),
@@ -651,7 +651,9 @@ private slots:
 
     // A holder that connects, says nothing and connects again the moment it
     // is dropped keeps no real copy out: the copy waits beside it, and the
-    // first to confirm is served.
+    // first to confirm is served. The holder never ends a connection itself:
+    // a client that goes away is a lost client, and the copies waiting beside
+    // it go with it while the listen restarts.
     void aRealCopyLinksWhileASilentHolderReconnects()
     {
         Relay::timing().handshakeTimeoutMs = 400;
@@ -660,31 +662,35 @@ private slots:
         const auto port = [this] { return quint16(window->TCPSocket1->localPort()); };
         int holds = 0;
         bool knocking = true;
-        std::function<void()> again;
+        bool due = false; // a connection of the holder is to come
         QTcpSocket holder;
-        again = [&] {
-            holder.abort();
-            holder.connectToHost(QHostAddress::LocalHost, port());
-        };
+        const auto knock = [&] { holder.connectToHost(QHostAddress::LocalHost, port()); };
         connect(&holder, &QTcpSocket::connected, &holder, [&] { ++holds; });
-        connect(&holder, &QTcpSocket::errorOccurred, &holder, [&] {
+        // Once per connection gone (dropped, or refused while the listen
+        // restarts), one next connection: only ever one of them at a time.
+        connect(&holder, &QTcpSocket::stateChanged, &holder, [&](QAbstractSocket::SocketState state) {
+            if (state != QAbstractSocket::UnconnectedState || due)
+                return;
+            due = true;
             QTimer::singleShot(1, &holder, [&] {
-                if (knocking)
-                    again();
+                due = false;
+                if (knocking && holder.state() == QAbstractSocket::UnconnectedState)
+                    knock();
             });
         });
-        again();
+        knock();
         QTRY_VERIFY_WITH_TIMEOUT(holds >= 2, MustComeMs); // dropped at its time-out, and back at once
 
         // The copy's handshake must not race the holder's time-out, whose
         // drop would take the copy waiting beside it along: once the holder
-        // is dropped, its next connection holds the slot for long.
+        // is dropped, and no connection of it is to come, its next connection
+        // holds the slot for long.
         knocking = false;
-        QTRY_COMPARE_WITH_TIMEOUT(holder.state(), QAbstractSocket::UnconnectedState, MustComeMs);
+        QTRY_VERIFY_WITH_TIMEOUT(holder.state() == QAbstractSocket::UnconnectedState && !due, MustComeMs);
         Relay::timing().handshakeTimeoutMs = LongTimeOutMs;
         knocking = true;
         const int shortHolds = holds;
-        again();
+        knock();
         QTRY_VERIFY_WITH_TIMEOUT(holds > shortHolds, MustComeMs);
         client = std::make_unique<RelayScript>();
         QVERIFY(client->connectTo(port()));

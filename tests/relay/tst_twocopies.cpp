@@ -75,6 +75,20 @@ class TwoCopiesTest : public QObject
     Q_OBJECT
 
 private slots:
+    void init()
+    {
+        // This copy is the client: no answer it waits for races its answer
+        // time-out, which is longer than any wait here. The server copy keeps
+        // its own time-outs as long (relaypeer_main.cpp).
+        Relay::timing() = Relay::Timing();
+        Relay::timing().answerTimeoutMs = 4 * MustComeMs;
+    }
+
+    void cleanup()
+    {
+        Relay::timing() = Relay::Timing();
+    }
+
     void theClientGetsPagesAndFilesThroughTheServerCopy()
     {
         const QByteArray page = "<html><p class=\"novel_title\">題名</p><a href=\"/txtdownload/top/ncode/9/\">TXT</a></html>";
