@@ -33,15 +33,18 @@ def run(script, setup, exit_):
             return status, file.read()
 
 
-def running(pid):
+def running(pid, mark):
     """Whether the process runs (one that has ended and waits to be reaped
-    does not)."""
+    does not) and names MARK, a folder of the test's own, in its command
+    line: a process id that has come free may be taken again at once."""
     try:
         with open(f'/proc/{pid}/stat', 'rb') as file:
             stat = file.read()
-    except FileNotFoundError:
+        with open(f'/proc/{pid}/cmdline', 'rb') as file:
+            command = file.read()
+    except (FileNotFoundError, ProcessLookupError):
         return False
-    return stat[stat.rindex(b')') + 2:][:1] not in (b'Z', b'X')
+    return stat[stat.rindex(b')') + 2:][:1] not in (b'Z', b'X') and mark.encode() in command
 
 
 class Bounds(unittest.TestCase):
@@ -77,8 +80,9 @@ class Bounds(unittest.TestCase):
         self.assertEqual((status, log), (0, b'INFO: Seed: 1\nDone 1 runs in 12\n'))
 
 
-def session_members(session):
-    """The processes of the session that run, by process id."""
+def session_members(session, mark):
+    """The processes of the session that run and name MARK (see running),
+    by process id."""
     members = []
     for name in os.listdir('/proc'):
         if not name.isdigit():
@@ -89,16 +93,17 @@ def session_members(session):
         except OSError:
             continue
         fields = stat[stat.rindex(b')') + 2:].split()
-        if int(fields[3]) == session and fields[0] not in (b'Z', b'X'):
+        if int(fields[3]) == session and running(int(name), mark):
             members.append(int(name))
     return members
 
 
-def end_members(session):
-    """Kills what runs of the session (what a failing test left)."""
+def end_members(session, mark):
+    """Kills what runs of the session and names MARK (what a failing test
+    left)."""
     deadline = time.monotonic() + BOUND
-    while session_members(session) and time.monotonic() < deadline:
-        for pid in session_members(session):
+    while session_members(session, mark) and time.monotonic() < deadline:
+        for pid in session_members(session, mark):
             try:
                 os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
@@ -215,14 +220,15 @@ class Signals(unittest.TestCase):
                     if number != signal.SIGKILL:
                         self.assertEqual(status, -number)
                     deadline = time.monotonic() + BOUND
-                    while any(map(running, family)) and time.monotonic() < deadline:
+                    while any(running(pid, work) for pid in family) and time.monotonic() < deadline:
                         time.sleep(0.01)
-                    self.assertEqual([pid for pid in family if running(pid)], [])
+                    self.assertEqual([pid for pid in family if running(pid, work)], [])
                 finally:
                     process.kill()
                     process.wait()
-                    for pid in filter(running, family):
-                        os.kill(pid, signal.SIGKILL)
+                    for pid in family:
+                        if running(pid, work):
+                            os.kill(pid, signal.SIGKILL)
 
     def test_a_signal_that_comes_as_the_program_ends_is_not_lost(self):
         """The signal comes once the program and the keeper have ended, as
@@ -243,9 +249,9 @@ class Signals(unittest.TestCase):
                         front, keeper = read_when_written(pids)
                         self.assertEqual(front, process.pid)
                         deadline = time.monotonic() + BOUND
-                        while running(keeper) and time.monotonic() < deadline:
+                        while running(keeper, work) and time.monotonic() < deadline:
                             time.sleep(0.01)
-                        self.assertFalse(running(keeper))
+                        self.assertFalse(running(keeper, work))
                         os.killpg(process.pid, number)
                         os.kill(process.pid, signal.SIGCONT)
                         self.assertEqual(process.wait(timeout=BOUND), -number)
@@ -267,14 +273,14 @@ class Signals(unittest.TestCase):
                 session = read_when_written(pids)[0]
                 self.assertEqual(process.wait(timeout=BOUND), 0)
                 deadline = time.monotonic() + BOUND
-                while session_members(session) and time.monotonic() < deadline:
+                while session_members(session, work) and time.monotonic() < deadline:
                     time.sleep(0.01)
-                self.assertEqual(session_members(session), [])
+                self.assertEqual(session_members(session, work), [])
             finally:
                 process.kill()
                 process.wait()
                 if session is not None:
-                    end_members(session)
+                    end_members(session, work)
 
 
 if __name__ == '__main__':
