@@ -17,13 +17,20 @@ own), and the keeper kills every process of the session:
   - when this process ends in any way, SIGKILL too: the kernel then sends the
     keeper SIGTERM (its parent-death signal), and a signal to the caller's
     whole process group does not reach the keeper's session.
+The keeper kills until a look over all processes finds none of the session
+left, neither running nor ended and not yet reaped: processes that fork
+while it kills are found on the next look. It is the subreaper of the
+session (what a killed process leaves is handed to it, not to init), and it
+reaps only between two looks, so a process cannot vanish from a look while
+a child it forked runs on unseen.
 This process ends when the script that started it (PID) ends. On SIGINT,
 SIGTERM or SIGHUP it has the keeper end the program's session, waits for
-that, and dies by the same signal: the shell that runs the script then stops
-too (bash goes on after a child that merely exits with 128 + the signal's
-number). The handlers only note the signal; the waits and the kills are the
-main flow's. The exit status is the program's; a program killed by a signal
-gives 128 + the signal's number.
+that, and dies by the same signal, however late the signal comes, even once
+the program has ended: the shell that runs the script then stops too (bash
+goes on after a child that merely exits with 128 + the signal's number). The
+handlers only note the signal; the waits and the kills are the main flow's.
+The exit status is the program's; a program killed by a signal gives 128 +
+the signal's number.
 
 With --log, the program's output and errors go to FILE. With --setup and
 --exit, the program is a libFuzzer target, and two stretches of its run are
@@ -58,6 +65,7 @@ import time
 import traceback
 
 PR_SET_PDEATHSIG = 1
+PR_SET_CHILD_SUBREAPER = 36
 HANG_STATUS = 124
 STOPS = (signal.SIGINT, signal.SIGTERM, signal.SIGHUP)
 
@@ -66,12 +74,16 @@ INPUTS_DONE = re.compile(rb'^(Done [0-9]+ runs in |\*\*\* NOTE: fuzzing was not 
 PROCESS_STARTS = re.compile(rb'^MERGE-OUTER: attempt [0-9]+$')
 
 
+def prctl(option, value, name):
+    libc = ctypes.CDLL(None, use_errno=True)
+    if libc.prctl(option, value, 0, 0, 0) != 0:
+        raise OSError(ctypes.get_errno(), f'prctl({name})')
+
+
 def die_with_parent(signal_number):
     """Asks the kernel for a signal when the process that started this one
     ends."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.prctl(PR_SET_PDEATHSIG, signal_number, 0, 0, 0) != 0:
-        raise OSError(ctypes.get_errno(), 'prctl(PR_SET_PDEATHSIG)')
+    prctl(PR_SET_PDEATHSIG, signal_number, 'PR_SET_PDEATHSIG')
 
 
 class Signals:
@@ -116,14 +128,36 @@ def exit_code(status):
     return code if code >= 0 else 128 - code
 
 
-def end_session():
+def reap(program):
+    """Reaps every child of the keeper that has ended: the program, whose
+    exit status it keeps, and what the session's processes left when they
+    ended (the keeper is their subreaper)."""
+    while True:
+        try:
+            pid, status = os.waitpid(-1, os.WNOHANG)
+        except ChildProcessError:
+            return
+        if pid == 0:
+            return
+        if program is not None and pid == program.pid:
+            program.returncode = os.waitstatus_to_exitcode(status)
+
+
+def end_session(program):
     """Kills every process of the session that this process leads but this
-    one, in whatever process group it stands, until none is left (one may
-    fork while the others are killed). Processes that have ended and wait to
-    be reaped are passed over."""
+    one, in whatever process group it stands, until a look at all processes
+    finds none of the session, running or waiting to be reaped. Reaping
+    happens only between two looks: a process of the session that a look
+    misses has been reaped, and so its parent, or the parent's parent, is of
+    the session and still there (this process reaps none during a look), and
+    is found. So a process that forks while the others are killed, and a
+    child it forked after the look began, are found on the next look. A
+    process that has ended, and whose parent left the session (setsid), is
+    reaped by no one here: it is passed over."""
     me = session = os.getpid()
     while True:
-        killed = False
+        reap(program)
+        members = {}
         for name in os.listdir('/proc'):
             if not name.isdigit() or int(name) == me:
                 continue
@@ -134,14 +168,19 @@ def end_session():
                 continue
             # pid (comm) state ppid pgrp session ...: comm may hold anything.
             fields = stat[stat.rindex(b')') + 2:].split()
-            if int(fields[3]) != session or fields[0] in (b'Z', b'X'):
-                continue
-            try:
-                os.kill(int(name), signal.SIGKILL)
-                killed = True
-            except ProcessLookupError:
-                pass
-        if not killed:
+            if int(fields[3]) == session:
+                members[int(name)] = (fields[0], int(fields[1]))
+        left = False
+        for pid, (state, parent) in members.items():
+            if state not in (b'Z', b'X'):
+                left = True
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
+            elif parent == me or parent in members:
+                left = True
+        if not left:
             return
         time.sleep(0.01)
 
@@ -155,6 +194,7 @@ def keep(arguments, output, front):
     os.setsid()
     signals = Signals()
     die_with_parent(signal.SIGTERM)
+    prctl(PR_SET_CHILD_SUBREAPER, 1, 'PR_SET_CHILD_SUBREAPER')
     if os.getppid() != front:
         signals.received = signal.SIGTERM
     # The program inherits the signal mask, which must be clear.
@@ -171,14 +211,14 @@ def keep(arguments, output, front):
             code = 127
     if output is not None:
         os.close(output)
-    while program is not None and signals.received is None and program.poll() is None:
+    while program is not None and signals.received is None and program.returncode is None:
         select.select([signals.wakeup], [], [])
         signals.drain()
-    end_session()
-    if program is not None:
-        status = program.wait()
-        if signals.received is None:
-            code = status if status >= 0 else 128 - status
+        reap(program)
+    end_session(program)
+    if program is not None and signals.received is None:
+        status = program.returncode
+        code = status if status >= 0 else 128 - status
     return code
 
 
@@ -318,6 +358,14 @@ def main():
             return run.bounded(log) if arguments.setup is not None else run.plain(log)
     finally:
         run.stop()
+        # A stop signal noted at any moment, also once the program had
+        # ended, ends this process; from here on one ends it at once.
+        # (Python runs the handler of a signal that has come before it
+        # changes the handler.)
+        for number in STOPS:
+            signal.signal(number, signal.SIG_DFL)
+        if signals.received is not None:
+            die_by(signals.received)
 
 
 if __name__ == '__main__':

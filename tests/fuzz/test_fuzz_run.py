@@ -33,15 +33,18 @@ def run(script, setup, exit_):
             return status, file.read()
 
 
-def running(pid):
+def running(pid, mark):
     """Whether the process runs (one that has ended and waits to be reaped
-    does not)."""
+    does not) and names MARK, a folder of the test's own, in its command
+    line: a process id that has come free may be taken again at once."""
     try:
         with open(f'/proc/{pid}/stat', 'rb') as file:
             stat = file.read()
-    except FileNotFoundError:
+        with open(f'/proc/{pid}/cmdline', 'rb') as file:
+            command = file.read()
+    except (FileNotFoundError, ProcessLookupError):
         return False
-    return stat[stat.rindex(b')') + 2:][:1] not in (b'Z', b'X')
+    return stat[stat.rindex(b')') + 2:][:1] not in (b'Z', b'X') and mark.encode() in command
 
 
 class Bounds(unittest.TestCase):
@@ -77,21 +80,121 @@ class Bounds(unittest.TestCase):
         self.assertEqual((status, log), (0, b'INFO: Seed: 1\nDone 1 runs in 12\n'))
 
 
-# The program of the signal tests: writes its process id, that of a child of
-# its own, which stands in a process group of its own as ninja's compiles do,
-# and that of its parent (fuzz_run.py's keeper) to the file named first, then
-# the two wait.
-FAMILY = '''
-import os, sys, time
+def session_members(session, mark):
+    """The processes of the session that run and name MARK (see running),
+    by process id."""
+    members = []
+    for name in os.listdir('/proc'):
+        if not name.isdigit():
+            continue
+        try:
+            with open(f'/proc/{name}/stat', 'rb') as file:
+                stat = file.read()
+        except OSError:
+            continue
+        fields = stat[stat.rindex(b')') + 2:].split()
+        if int(fields[3]) == session and running(int(name), mark):
+            members.append(int(name))
+    return members
+
+
+def end_members(session, mark):
+    """Kills what runs of the session and names MARK (what a failing test
+    left)."""
+    deadline = time.monotonic() + BOUND
+    while session_members(session, mark) and time.monotonic() < deadline:
+        for pid in session_members(session, mark):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        time.sleep(0.01)
+
+
+def read_when_written(path):
+    """The words of the file, once it exists (it is written whole, by a
+    rename), waited for at most BOUND."""
+    deadline = time.monotonic() + BOUND
+    while not os.path.exists(path) and time.monotonic() < deadline:
+        time.sleep(0.01)
+    with open(path) as file:
+        return [int(word) for word in file.read().split()]
+
+
+# Shared by the programs of the signal tests.
+PROGRAM_TOOLS = '''
+import os, signal, sys, time
+def stat(pid):
+    with open(f'/proc/{pid}/stat', 'rb') as file:
+        stat = file.read()
+    return stat[stat.rindex(b')') + 2:].split()
+def write_whole(path, text):
+    with open(path + '.new', 'w') as file:
+        file.write(text)
+    os.rename(path + '.new', path)
+'''
+
+# The program of the first signal test: writes its process id, that of a
+# child of its own, which stands in a process group of its own as ninja's
+# compiles do, and that of its parent (fuzz_run.py's keeper) to the file
+# named first, then the two wait.
+FAMILY = PROGRAM_TOOLS + '''
 child = os.fork()
 if child == 0:
     os.setpgid(0, 0)
     time.sleep(600)
     os._exit(0)
-with open(sys.argv[1] + '.new', 'w') as file:
-    file.write(f'{os.getpid()} {child} {os.getppid()}')
-os.rename(sys.argv[1] + '.new', sys.argv[1])
+write_whole(sys.argv[1], f'{os.getpid()} {child} {os.getppid()}')
 time.sleep(600)
+'''
+
+# A program whose last act stops fuzz_run.py (its keeper's parent), once
+# that waits for it, and names the two in the file named first; it prints
+# nothing. So fuzz_run.py, continued, finds the keeper ended and the
+# program's output closed at once, together with a signal sent in between.
+LAST_ACT = PROGRAM_TOOLS + '''
+keeper = os.getppid()
+front = int(stat(keeper)[1])
+deadline = time.monotonic() + 600
+while stat(front)[0] != b'S' and time.monotonic() < deadline:
+    time.sleep(0.01)
+os.kill(front, signal.SIGSTOP)
+write_whole(sys.argv[1], f'{front} {keeper}')
+'''
+
+# A program that leaves breeders behind: eight processes, each in a process
+# group of its own, that fork without pause, each child in a group of its
+# own, and keep the last four children, which wait. It writes its keeper's
+# process id (the session's) to the file named first and ends once each
+# breeder has forked a few times, so that the keeper kills them while they
+# fork.
+BREEDERS = PROGRAM_TOOLS + '''
+ready, tell = os.pipe()
+def breed():
+    os.setpgid(0, 0)
+    children = []
+    while True:
+        child = os.fork()
+        if child == 0:
+            os.setpgid(0, 0)
+            time.sleep(600)
+            os._exit(0)
+        children.append(child)
+        if len(children) == 5:
+            os.write(tell, b'.')
+        if len(children) > 4:
+            os.kill(children[0], signal.SIGKILL)
+            os.waitpid(children.pop(0), 0)
+for _ in range(8):
+    if os.fork() == 0:
+        try:
+            breed()
+        finally:
+            os._exit(0)
+os.close(tell)
+for _ in range(8):
+    os.read(ready, 1)
+write_whole(sys.argv[1], str(os.getppid()))
 '''
 
 
@@ -99,9 +202,11 @@ class Signals(unittest.TestCase):
     def test_a_signal_to_the_callers_group_ends_all_the_program_started(self):
         """As a terminal's Ctrl-C or hangup, or a time-out, does: fuzz_run.py
         runs in a process group of its own here, and the signal goes to the
-        whole group. It dies by the same signal (SIGKILL kills it at once),
-        and neither the program, nor its child, nor the keeper outlives that
-        for long."""
+        whole group. It dies by the same signal (which guards its handling
+        of SIGINT, SIGTERM and SIGHUP; SIGKILL kills it at once), and
+        neither the program, nor its child, nor the keeper outlives that for
+        long (the keeper's kill of the session, and for SIGKILL, the
+        keeper's parent-death signal)."""
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL):
             with self.subTest(signal=number.name), tempfile.TemporaryDirectory() as work:
                 pids = os.path.join(work, 'pids')
@@ -109,22 +214,73 @@ class Signals(unittest.TestCase):
                 process = subprocess.Popen(command, process_group=0)
                 family = []
                 try:
-                    deadline = time.monotonic() + BOUND
-                    while not os.path.exists(pids) and time.monotonic() < deadline:
-                        time.sleep(0.01)
-                    with open(pids) as file:
-                        family = [int(pid) for pid in file.read().split()]
+                    family = read_when_written(pids)
                     os.killpg(process.pid, number)
-                    self.assertEqual(process.wait(timeout=BOUND), -number)
+                    status = process.wait(timeout=BOUND)
+                    if number != signal.SIGKILL:
+                        self.assertEqual(status, -number)
                     deadline = time.monotonic() + BOUND
-                    while any(map(running, family)) and time.monotonic() < deadline:
+                    while any(running(pid, work) for pid in family) and time.monotonic() < deadline:
                         time.sleep(0.01)
-                    self.assertEqual([pid for pid in family if running(pid)], [])
+                    self.assertEqual([pid for pid in family if running(pid, work)], [])
                 finally:
                     process.kill()
                     process.wait()
-                    for pid in filter(running, family):
-                        os.kill(pid, signal.SIGKILL)
+                    for pid in family:
+                        if running(pid, work):
+                            os.kill(pid, signal.SIGKILL)
+
+    def test_a_signal_that_comes_as_the_program_ends_is_not_lost(self):
+        """The signal comes once the program and the keeper have ended, as
+        fuzz_run.py wakes to reap the keeper (the program stops it at its
+        end; the signal is sent, and it is continued): it must still die by
+        that signal, not exit with the program's status, whichever way it
+        runs the program (guards the check of the noted signal once the
+        keeper is reaped)."""
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            for way in ('plain', 'bounded'):
+                with self.subTest(signal=number.name, way=way), tempfile.TemporaryDirectory() as work:
+                    pids = os.path.join(work, 'pids')
+                    options = ['--log', os.path.join(work, 'log'), '--setup', '600', '--exit', '600'] \
+                        if way == 'bounded' else []
+                    command = [sys.executable, runner] + options + ['--', sys.executable, '-c', LAST_ACT, pids]
+                    process = subprocess.Popen(command, process_group=0)
+                    try:
+                        front, keeper = read_when_written(pids)
+                        self.assertEqual(front, process.pid)
+                        deadline = time.monotonic() + BOUND
+                        while running(keeper, work) and time.monotonic() < deadline:
+                            time.sleep(0.01)
+                        self.assertFalse(running(keeper, work))
+                        os.killpg(process.pid, number)
+                        os.kill(process.pid, signal.SIGCONT)
+                        self.assertEqual(process.wait(timeout=BOUND), -number)
+                    finally:
+                        process.kill()
+                        process.wait()
+
+    def test_processes_that_fork_while_the_session_is_ended_all_end(self):
+        """The program leaves processes that fork without pause, each child
+        in a process group of its own: when fuzz_run.py returns, nothing of
+        the program's session runs (guards the keeper's kill, which looks
+        again until a look finds none of the session)."""
+        with tempfile.TemporaryDirectory() as work:
+            pids = os.path.join(work, 'pids')
+            command = [sys.executable, runner, '--', sys.executable, '-c', BREEDERS, pids]
+            process = subprocess.Popen(command, process_group=0)
+            session = None
+            try:
+                session = read_when_written(pids)[0]
+                self.assertEqual(process.wait(timeout=BOUND), 0)
+                deadline = time.monotonic() + BOUND
+                while session_members(session, work) and time.monotonic() < deadline:
+                    time.sleep(0.01)
+                self.assertEqual(session_members(session, work), [])
+            finally:
+                process.kill()
+                process.wait()
+                if session is not None:
+                    end_members(session, work)
 
 
 if __name__ == '__main__':
