@@ -7,6 +7,7 @@
 #include "mainwindow/URLConnection.h"
 
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -131,15 +132,15 @@ private slots:
         URLConnection connection;
         QSignalSpy errors(&connection, &URLConnection::Error);
         QSignalSpy received(&connection, &URLConnection::ContentReceived);
-        const int defaultSeconds = URLConnection::defaultTimeoutSeconds();
+        const auto restore = qScopeGuard([seconds = URLConnection::defaultTimeoutSeconds()] {
+            URLConnection::defaultTimeoutSeconds() = seconds;
+        });
         URLConnection::defaultTimeoutSeconds() = seconds == 0 ? 1 : MustComeSeconds;
         connection.Send("GET", server.url(), seconds);
         const QList<QNetworkReply *> replies = connection.findChildren<QNetworkReply *>();
         QCOMPARE(replies.size(), 1);
         QCOMPARE(replies.first()->request().transferTimeout(), 1000);
-        const bool failed = errors.wait(MustComeMs);
-        URLConnection::defaultTimeoutSeconds() = defaultSeconds;
-        QVERIFY(failed);
+        QVERIFY(errors.wait(MustComeMs));
         QCOMPARE(received.count(), 0);
         QVERIFY(!connection.isBusy());
     }
