@@ -69,6 +69,16 @@ QByteArray InfoReception::headers(const QByteArray &text)
     return headers;
 }
 
+QList<HttpHeader::Head> InfoReception::heads(const QByteArray &text)
+{
+    QList<HttpHeader::Head> heads;
+    walk(text, [&](qsizetype start, qsizetype end, int status) {
+        if (!HttpHeader::isInterim(status))
+            heads.append(HttpHeader::parse(text.mid(start, end - start)));
+    });
+    return heads;
+}
+
 void InfoReception::reset()
 {
     *this = InfoReception();

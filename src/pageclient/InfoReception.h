@@ -4,6 +4,7 @@
 #include "pageclient/HttpHeader.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QtGlobal>
 
 // The receiving half of the page client, with no socket of its own: the
@@ -72,6 +73,9 @@ public:
     // for a last header that never ended: what the answers of the fetch said
     // of themselves, every line of it whole.
     static QByteArray headers(const QByteArray &text);
+    // The same headers, each answer's read on its own by the one header
+    // reader, in order.
+    static QList<HttpHeader::Head> heads(const QByteArray &text);
 
     // One received packet. keepText false: only the status line counts; the
     // text is not kept. Step::header reports the header of an answer that is

@@ -101,15 +101,17 @@ void Window1::InfoDownloadSocket3_DownloadError(int code, const QString &, const
 
 void Window1::MP_SetCookie(const QByteArray &answer)
 {
-    // The second "Set-Cookie:" of the answer's headers (those of the
+    // The second Set-Cookie line of the answer's headers (those of the
     // redirects first, then the final one's; an interim answer's say nothing
-    // of the login) carries the login, its name written in any letter case;
-    // its name=value pair ends at the first ";" or at the end of its line.
-    // The body is not read: a page's text never sets a cookie.
-    const QByteArray headers = InfoDownloadSocket::MP_RegEX_SetCookie(InfoReception::headers(answer));
-    QByteArray piece = myNTFCF::MG_nthField(headers, QByteArray("set-cookie:"), 3);
-    piece = myNTFCF::MG_nthField(piece, QByteArray(";"), 1);
-    piece = myNTFCF::MG_nthField(piece, QByteArray("\n"), 1);
+    // of the login) carries the login. A line counts by its name alone, read
+    // in any letter case by the header reader the cookie jar uses, so the
+    // text "Set-Cookie:" in another name, a value or the status line never
+    // counts. Its name=value pair ends at the first ";" or at the end of the
+    // line. The body is not read: a page's text never sets a cookie.
+    QList<QByteArray> lines;
+    for (const HttpHeader::Head &head : InfoReception::heads(answer))
+        lines += head.values("set-cookie");
+    const QByteArray piece = lines.size() >= 2 ? myNTFCF::MG_nthField(lines.at(1), QByteArray(";"), 1) : QByteArray();
     Pref->NarouCookie = QString::fromUtf8(piece.trimmed());
     MP_LoginIndicator();
 }

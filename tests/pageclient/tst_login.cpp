@@ -9,7 +9,9 @@
 
 #include "app/Hosts.h"
 #include "mainwindow/TabPanel.h"
+#include "pageclient/HttpCookies.h"
 #include "pageclient/InfoDownloadSocket.h"
+#include "pageclient/InfoReception.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -284,6 +286,28 @@ private slots:
                 "", noCookie);
             row("redirect, then a 103 cut short setting the login, then the close",
                 {moved({}), "HTTP/1.1 103 Early Hints\r\nSet-Cookie: userl=EVIL; path=/"}, "", noAnswer);
+            // A line is a Set-Cookie line by its name alone: the text
+            // "set-cookie:" in another name, in a value, in the reason text or
+            // in a cookie's attributes is no cookie.
+            const auto lines = [](const QList<QByteArray> &headerLines, const QByteArray &status = "HTTP/1.1 200 OK") {
+                return QList<QByteArray>{TestServer::answer(status, headerLines, "welcome")};
+            };
+            const QByteArray ses = "Set-Cookie: ses=s2; path=/";
+            const QByteArray login = "Set-Cookie: userl=G; path=/";
+            row("a name that ends in set-cookie, in lower case", lines({"x-set-cookie: xa=b", ses, login}), "userl=G");
+            row("a name that ends in SET-COOKIE, between the two", lines({ses, "X-SET-COOKIE: xa=b", login}), "userl=G");
+            row("a value that holds set-cookie:", lines({"X-Note: set-cookie: evil=1", ses, login}), "userl=G");
+            row("a reason text that holds set-cookie:", lines({ses, login}, "HTTP/1.1 200 set-cookie: ok"), "userl=G");
+            row("a cookie attribute that holds set-cookie:",
+                lines({"Set-Cookie: ses=s2; Comment=set-cookie:x", login}), "userl=G");
+            row("a name that ends in Set-Cookie", lines({"X-Set-Cookie: xa=b", ses, login}), "userl=G");
+            row("a value that holds Set-Cookie:", lines({"X-Note: Set-Cookie: evil=1", ses, login}), "userl=G");
+            row("a redirect's Location that holds set-cookie:",
+                {TestServer::answer("HTTP/1.1 302 Found", {"Location: https://$HOST/set-cookie:/x"}, {}),
+                 TestServer::answer("HTTP/1.1 200 OK", {"Old-Set-Cookie: o=1", ses, login}, "welcome")},
+                "userl=G");
+            row("only other names hold set-cookie", lines({"x-set-cookie: a=1", "Old-Set-Cookie: userl=evil"}), "",
+                noCookie);
         }
     }
 
@@ -444,6 +468,14 @@ private slots:
         QTest::newRow("bare LF header, body after it")
             << QByteArray("HTTP/1.1 200 OK\nSet-Cookie: a=1\nSet-Cookie: userl=L\n\nSet-Cookie: userl=B;") << "userl=L"
             << "OK";
+        QTest::newRow("set-cookie: in another name, a value, the reason and an attribute")
+            << QByteArray("HTTP/1.1 200 set-cookie: ok\r\nX-Set-Cookie: x=1\r\nX-Note: Set-Cookie: n=1\r\n"
+                          "Set-Cookie: a=1; Comment=set-cookie:c\r\nSet-Cookie: userl=G\r\n\r\n")
+            << "userl=G" << "OK";
+        QTest::newRow("a folded line goes on after one blank")
+            << QByteArray("HTTP/1.1 200 OK\nSet-Cookie: a=1\nSet-Cookie: userl=F\n ; path=/\n\n") << "userl=F" << "OK";
+        QTest::newRow("a blank before the colon reads as the jar reads it")
+            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie : a=1\r\nSet-Cookie: userl=S\r\n\r\n") << "userl=S" << "OK";
         QTest::newRow("redirect, then a body that names a cookie")
             << QByteArray("HTTP/1.1 302 Found\r\nSet-Cookie: a=1\r\nLocation: /\r\n\r\n"
                           "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nSet-Cookie: userl=evil;")
@@ -458,6 +490,12 @@ private slots:
         window->InfoDownloadSocket3_Soce(answer);
         QTEST(Pref->NarouCookie, "cookie");
         QTEST(window->Label25->text(), "label");
+        // The page client's cookie jar takes the same lines for cookies.
+        QStringList jar;
+        for (const HttpHeader::Head &head : InfoReception::heads(answer))
+            HttpCookies::collect(jar, QStringLiteral("origin"), head);
+        QCOMPARE(Pref->NarouCookie,
+                 jar.size() < 2 ? QString() : jar.at(1).section(QChar(1), 1).section(u';', 0, 0).trimmed());
     }
 
     void updateRequestAndReply()

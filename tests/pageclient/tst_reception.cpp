@@ -341,6 +341,41 @@ private slots:
         QTEST(InfoReception::headers(headers + rest), "own");
     }
 
+    // The answers' own headers, each read on its own: an interim answer's,
+    // a header that never ended and the body give none; a line's name is
+    // what counts, never "Set-Cookie:" in a value or in the status line.
+    void headsOfHandedOverTexts_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::addColumn<QList<QByteArray>>("cookies"); // every Set-Cookie value, in order
+        const QByteArray moved = "HTTP/1.1 302 Found\r\nSet-Cookie: s=1\r\nLocation: /b\r\n\r\n";
+        QTest::newRow("nothing") << QByteArray() << QList<int>{} << QList<QByteArray>{};
+        QTest::newRow("a redirect, interim answers, then the page")
+            << moved + "HTTP/1.1 100 Continue\r\nSet-Cookie: i=1\r\n\r\n"
+                   "HTTP/1.1 200 set-cookie: ok\nx-set-cookie: x=1\nX-Note: Set-Cookie: n=1\nSET-COOKIE: p=2\n\n"
+                   "Set-Cookie: body=1\r\n"
+            << QList<int>{302, 200} << QList<QByteArray>{"s=1", "p=2"};
+        QTest::newRow("a header cut short")
+            << moved + "HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=G" << QList<int>{302}
+            << QList<QByteArray>{"s=1"};
+        QTest::newRow("no status line") << QByteArray("Set-Cookie: a=1\r\n\r\n") << QList<int>{}
+                                        << QList<QByteArray>{};
+    }
+
+    void headsOfHandedOverTexts()
+    {
+        QFETCH(QByteArray, text);
+        QList<int> statuses;
+        QList<QByteArray> cookies;
+        for (const HttpHeader::Head &head : InfoReception::heads(text)) {
+            statuses.append(head.status);
+            cookies += head.values("set-cookie");
+        }
+        QTEST(statuses, "statuses");
+        QTEST(cookies, "cookies");
+    }
+
     // Whether a close would leave the connection without an answer, cut at
     // every boundary: only a final answer's header that ended, or bytes that
     // begin no status line at the connection's start (an answer of body
