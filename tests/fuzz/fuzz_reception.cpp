@@ -148,6 +148,12 @@ Outcome run(const QList<QByteArray> &connections, bool keepText, bool followHops
             // The answers' own headers leave the interim ones out.
             FUZZ_CHECK(InfoReception::headers(outcome.text).size()
                        == layout.headersEnd - interimTotal - (lead - answerStart));
+            // Each of them is read on its own, the final answer's last.
+            const QList<HttpHeader::Head> heads = InfoReception::heads(outcome.text);
+            FUZZ_CHECK(!heads.isEmpty()
+                       && heads.constLast().status == HttpHeader::parse(reception.header()).status);
+            for (const HttpHeader::Head &head : heads)
+                FUZZ_CHECK(!HttpHeader::isInterim(head.status));
         } else if (outcome.text.size() > lead && reception.bodySize() > 0) {
             // No status line: the latest answer is all body.
             FUZZ_CHECK(!layout.hasBody && layout.headersEnd == lead);
