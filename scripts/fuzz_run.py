@@ -151,9 +151,13 @@ def end_session(program):
     misses has been reaped, and so its parent, or the parent's parent, is of
     the session and still there (this process reaps none during a look), and
     is found. So a process that forks while the others are killed, and a
-    child it forked after the look began, are found on the next look. A
-    process that has ended, and whose parent left the session (setsid), is
-    reaped by no one here: it is passed over."""
+    child it forked after the look began, are found on the next look. Every
+    process of the session is killed, whatever state it reads: a process
+    whose main thread has ended reads as ended (Z) while its other threads
+    run on, and the kill ends them all; to a process that has ended, it does
+    nothing. A process that has ended, every thread of it, and whose parent
+    left the session (setsid), is reaped by no one here: it is passed
+    over."""
     me = session = os.getpid()
     while True:
         reap(program)
@@ -172,17 +176,33 @@ def end_session(program):
                 members[int(name)] = (fields[0], int(fields[1]))
         left = False
         for pid, (state, parent) in members.items():
-            if state not in (b'Z', b'X'):
-                left = True
-                try:
-                    os.kill(pid, signal.SIGKILL)
-                except ProcessLookupError:
-                    pass
-            elif parent == me or parent in members:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+            if state not in (b'Z', b'X') or parent == me or parent in members or threads_run(pid):
                 left = True
         if not left:
             return
         time.sleep(0.01)
+
+
+def threads_run(pid):
+    """Whether a thread of the process runs: its main thread may have ended
+    while others run on."""
+    try:
+        tasks = os.listdir(f'/proc/{pid}/task')
+    except OSError:
+        return False
+    for task in tasks:
+        try:
+            with open(f'/proc/{pid}/task/{task}/stat', 'rb') as file:
+                stat = file.read()
+        except OSError:
+            continue
+        if stat[stat.rindex(b')') + 2:][:1] not in (b'Z', b'X'):
+            return True
+    return False
 
 
 def keep(arguments, output, front):

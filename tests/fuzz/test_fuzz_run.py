@@ -34,17 +34,26 @@ def run(script, setup, exit_):
 
 
 def running(pid, mark):
-    """Whether the process runs (one that has ended and waits to be reaped
-    does not) and names MARK, a folder of the test's own, in its command
-    line: a process id that has come free may be taken again at once."""
+    """Whether a thread of the process runs (a process that has ended and
+    waits to be reaped does not; one whose main thread has ended while
+    another runs on does) and names MARK, a folder of the test's own, in its
+    command line: a process id that has come free may be taken again at
+    once."""
     try:
-        with open(f'/proc/{pid}/stat', 'rb') as file:
-            stat = file.read()
-        with open(f'/proc/{pid}/cmdline', 'rb') as file:
-            command = file.read()
+        tasks = os.listdir(f'/proc/{pid}/task')
     except (FileNotFoundError, ProcessLookupError):
         return False
-    return stat[stat.rindex(b')') + 2:][:1] not in (b'Z', b'X') and mark.encode() in command
+    for task in tasks:
+        try:
+            with open(f'/proc/{pid}/task/{task}/stat', 'rb') as file:
+                stat = file.read()
+            with open(f'/proc/{pid}/task/{task}/cmdline', 'rb') as file:
+                command = file.read()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        if stat[stat.rindex(b')') + 2:][:1] not in (b'Z', b'X') and mark.encode() in command:
+            return True
+    return False
 
 
 class Bounds(unittest.TestCase):
@@ -123,7 +132,7 @@ def read_when_written(path):
 
 # Shared by the programs of the signal tests.
 PROGRAM_TOOLS = '''
-import os, signal, sys, time
+import ctypes, os, signal, sys, threading, time
 def stat(pid):
     with open(f'/proc/{pid}/stat', 'rb') as file:
         stat = file.read()
@@ -136,15 +145,27 @@ def write_whole(path, text):
 
 # The program of the first signal test: writes its process id, that of a
 # child of its own, which stands in a process group of its own as ninja's
-# compiles do, and that of its parent (fuzz_run.py's keeper) to the file
-# named first, then the two wait.
+# compiles do, that of a second child, whose main thread has ended while
+# another thread waits (it reads as ended, state Z), and that of its parent
+# (fuzz_run.py's keeper) to the file named first, then they wait.
 FAMILY = PROGRAM_TOOLS + '''
 child = os.fork()
 if child == 0:
     os.setpgid(0, 0)
     time.sleep(600)
     os._exit(0)
-write_whole(sys.argv[1], f'{os.getpid()} {child} {os.getppid()}')
+ready, tell = os.pipe()
+lingerer = os.fork()
+if lingerer == 0:
+    def linger():
+        while stat('self')[0] != b'Z':
+            time.sleep(0.01)
+        os.write(tell, b'.')
+        time.sleep(600)
+    threading.Thread(target=linger).start()
+    ctypes.CDLL(None).pthread_exit(None)
+os.read(ready, 1)
+write_whole(sys.argv[1], f'{os.getpid()} {child} {lingerer} {os.getppid()}')
 time.sleep(600)
 '''
 
@@ -204,9 +225,10 @@ class Signals(unittest.TestCase):
         runs in a process group of its own here, and the signal goes to the
         whole group. It dies by the same signal (which guards its handling
         of SIGINT, SIGTERM and SIGHUP; SIGKILL kills it at once), and
-        neither the program, nor its child, nor the keeper outlives that for
-        long (the keeper's kill of the session, and for SIGKILL, the
-        keeper's parent-death signal)."""
+        neither the program, nor its children, nor the keeper outlives that
+        for long (the keeper's kill of the session, which kills a child
+        whose main thread has ended too, and for SIGKILL, the keeper's
+        parent-death signal)."""
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL):
             with self.subTest(signal=number.name), tempfile.TemporaryDirectory() as work:
                 pids = os.path.join(work, 'pids')
