@@ -111,7 +111,10 @@ void Window1::MP_SetCookie(const QByteArray &answer)
     QList<QByteArray> lines;
     for (const HttpHeader::Head &head : InfoReception::heads(answer))
         lines += head.values("set-cookie");
-    const QByteArray piece = lines.size() >= 2 ? myNTFCF::MG_nthField(lines.at(1), QByteArray(";"), 1) : QByteArray();
+    // A line holding a control byte sets no cookie, as the jar holds it: its
+    // pair would go back into the requests' Cookie lines as it stands.
+    const bool usable = lines.size() >= 2 && !HttpHeader::hasControlBytes(lines.at(1));
+    const QByteArray piece = usable ? myNTFCF::MG_nthField(lines.at(1), QByteArray(";"), 1) : QByteArray();
     Pref->NarouCookie = QString::fromUtf8(piece.trimmed());
     MP_LoginIndicator();
 }

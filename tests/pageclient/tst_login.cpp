@@ -306,6 +306,8 @@ private slots:
                 {TestServer::answer("HTTP/1.1 302 Found", {"Location: https://$HOST/set-cookie:/x"}, {}),
                  TestServer::answer("HTTP/1.1 200 OK", {"Old-Set-Cookie: o=1", ses, login}, "welcome")},
                 "userl=G");
+            row("a login line holding a bare CR", lines({ses, "Set-Cookie: userl=G\rX-Injected: 1; path=/"}), "",
+                noCookie);
             row("only other names hold set-cookie", lines({"x-set-cookie: a=1", "Old-Set-Cookie: userl=evil"}), "",
                 noCookie);
         }
@@ -476,6 +478,15 @@ private slots:
             << QByteArray("HTTP/1.1 200 OK\nSet-Cookie: a=1\nSet-Cookie: userl=F\n ; path=/\n\n") << "userl=F" << "OK";
         QTest::newRow("a blank before the colon reads as the jar reads it")
             << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie : a=1\r\nSet-Cookie: userl=S\r\n\r\n") << "userl=S" << "OK";
+        QTest::newRow("a login pair holding a bare CR is no cookie")
+            << QByteArray("HTTP/1.1 200 OK\nSet-Cookie: a=1\nSet-Cookie: userl=G\rX-Injected: 1; path=/\n\n") << ""
+            << "";
+        QTest::newRow("a login pair holding a control byte is no cookie")
+            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=\x01G\r\n\r\n") << "" << "";
+        QTest::newRow("a control byte behind the pair")
+            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=1\r\nSet-Cookie: userl=G; x=\x01\r\n\r\n") << "" << "";
+        QTest::newRow("a control byte in the first line")
+            << QByteArray("HTTP/1.1 200 OK\r\nSet-Cookie: a=\x01\r\nSet-Cookie: userl=G\r\n\r\n") << "userl=G" << "OK";
         QTest::newRow("redirect, then a body that names a cookie")
             << QByteArray("HTTP/1.1 302 Found\r\nSet-Cookie: a=1\r\nLocation: /\r\n\r\n"
                           "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\nSet-Cookie: userl=evil;")
@@ -490,12 +501,15 @@ private slots:
         window->InfoDownloadSocket3_Soce(answer);
         QTEST(Pref->NarouCookie, "cookie");
         QTEST(window->Label25->text(), "label");
-        // The page client's cookie jar takes the same lines for cookies.
+        // What the login stores is a cookie that the page client's jar keeps
+        // from the same answer.
         QStringList jar;
         for (const HttpHeader::Head &head : InfoReception::heads(answer))
             HttpCookies::collect(jar, QStringLiteral("origin"), head);
-        QCOMPARE(Pref->NarouCookie,
-                 jar.size() < 2 ? QString() : jar.at(1).section(QChar(1), 1).section(u';', 0, 0).trimmed());
+        QStringList pairs;
+        for (const QString &entry : std::as_const(jar))
+            pairs.append(entry.section(QChar(1), 1).section(u';', 0, 0).trimmed());
+        QVERIFY2(Pref->NarouCookie.isEmpty() || pairs.contains(Pref->NarouCookie), qPrintable(pairs.join(u' ')));
     }
 
     void updateRequestAndReply()
